@@ -1,0 +1,121 @@
+#include "input/byte_reader.h"
+
+#include <stdlib.h>
+
+// The host's utility library may be absent: then the option counts as failed.
+#pragma weak UTGetGlobalOption
+
+namespace manuscript {
+namespace {
+
+constexpr int32_t kBufferSizeOption = 112;
+constexpr int32_t kPositioningQuery = 24;
+constexpr uint32_t kDefaultBufferKb = 2;
+// Sizes whose byte count does not fit 32 bits are taken as a failed option.
+constexpr uint32_t kBufferKbLimit = 4194304;
+
+uint32_t BufferKilobytes() {
+    uint32_t result[4] = {0, 0, 0, 0};
+    uint32_t resultSize = sizeof result;
+    if (&UTGetGlobalOption == nullptr) return kDefaultBufferKb;  // no host provides it
+    if (UTGetGlobalOption(kBufferSizeOption, result, &resultSize) != 0) return kDefaultBufferKb;
+    if (result[0] == 0 || result[0] >= kBufferKbLimit) return kDefaultBufferKb;
+    return result[0];
+}
+
+// Puts the host at bufferStart if it is elsewhere; returns the seek's result.
+int32_t PositionHost(ByteReader* reader, bool use64) {
+    HostIo* io = reader->hostIo;
+    if (use64) {
+        uint64_t position = 0;
+        io->tell64(io, &position);
+        if (position == reader->bufferStart) return 0;
+        return io->seek64(io, 0, reader->bufferStart);
+    }
+    uint32_t position = 0;
+    io->tell(io, &position);
+    if (position == uint32_t(reader->bufferStart) && (reader->bufferStart >> 32) == 0) return 0;
+    return io->seek(io, 0, uint32_t(reader->bufferStart));
+}
+
+}  // namespace
+
+ByteReader* CreateByteReader(HostIo* io) {
+    uint32_t bufferSize = BufferKilobytes() << 10;
+    ByteReader* reader = static_cast<ByteReader*>(malloc(sizeof(ByteReader)));
+    if (reader == nullptr) return nullptr;
+    reader->self = reader;
+    reader->buffer = static_cast<uint8_t*>(malloc(bufferSize));
+    if (reader->buffer == nullptr) {
+        free(reader->self);
+        return nullptr;
+    }
+    reader->bufferSize = bufferSize;
+    reader->bufferStart = 0;
+    reader->bytesInBuffer = 0;
+    reader->bytesLeft = 0;
+    reader->readPtr = reader->buffer;
+    reader->hostIo = io;
+    return reader;
+}
+
+HostIo* DestroyByteReader(ByteReader* reader) {
+    HostIo* io = reader->hostIo;
+    if (reader->buffer != nullptr) free(reader->buffer);
+    free(reader->self);
+    return io;
+}
+
+uint16_t RefillBuffer(ByteReader* reader) {
+    HostIo* io = reader->hostIo;
+    // Asked at every refill: the host may change its answer.
+    bool use64 = io->getInfo(io, kPositioningQuery, nullptr) == 0 && io->seek64 != nullptr &&
+                 io->tell64 != nullptr;
+    reader->bufferStart += reader->bytesInBuffer;
+    uint32_t delivered = 0;
+    if (PositionHost(reader, use64) == 0 &&
+        io->read(io, reader->buffer, reader->bufferSize, &delivered) == 0) {
+        // A host that claims more than it was asked for delivered the capacity.
+        if (delivered > reader->bufferSize) delivered = reader->bufferSize;
+    } else {
+        delivered = 0;
+    }
+    reader->bytesInBuffer = delivered;
+    reader->readPtr = reader->buffer + 1;
+    if (delivered == 0) {
+        reader->bytesLeft = 0;
+        return kEndOfData;
+    }
+    reader->bytesLeft = int32_t(delivered - 1);
+    return reader->buffer[0];
+}
+
+int32_t SeekReader(ByteReader* reader, uint32_t offset) {
+    uint64_t target = offset;
+    if (target >= reader->bufferStart && target < reader->bufferStart + reader->bytesInBuffer) {
+        uint32_t inBuffer = uint32_t(target - reader->bufferStart);
+        reader->bytesLeft = int32_t(reader->bytesInBuffer - inBuffer);
+        reader->readPtr = reader->buffer + inBuffer;
+        return 0;
+    }
+    reader->bytesInBuffer = 0;
+    reader->bytesLeft = 0;
+    reader->bufferStart = target;
+    HostIo* io = reader->hostIo;
+    return io->seek(io, 0, offset);
+}
+
+uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits) {
+    uint16_t value = 0;
+    for (int16_t i = 0; i < maxDigits; ++i) {
+        uint16_t c = NextByte(reader);
+        if (c < '0' || c > '9') {
+            UngetByte(reader);
+            break;
+        }
+        value = uint16_t(value * 10 + (c - '0'));
+    }
+    return value;
+}
+
+}  // namespace manuscript

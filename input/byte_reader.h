@@ -1,0 +1,62 @@
+// Buffered byte reader over the host's I/O object: one-byte push-back, file
+// offsets, repositioning and fixed-width decimal fields. Every parser fetches
+// through the inline NextByte; the host is called only when a buffer is used up.
+#pragma once
+
+#include <stdint.h>
+
+#include "manuscript_filter.h"
+
+// The record behind the reader handle. Between fetches, while the buffer
+// holds delivered bytes: readPtr == buffer + (bytesInBuffer - bytesLeft).
+struct ByteReader {
+    int32_t bytesLeft;       // unread bytes in the buffer
+    uint32_t bytesInBuffer;  // bytes the last read delivered
+    uint64_t bufferStart;    // file offset of buffer[0]
+    const uint8_t* readPtr;
+    HostIo* hostIo;  // borrowed
+    ByteReader* self;
+    uint8_t* buffer;
+    uint32_t bufferSize;
+};
+
+namespace manuscript {
+
+// Delivered in place of a byte when the host has no more data.
+inline constexpr uint16_t kEndOfData = 0xFFFF;
+
+// Null when no memory could be had.
+ByteReader* CreateByteReader(HostIo* io);
+// Frees the buffer and the record; returns the wrapped HostIo.
+HostIo* DestroyByteReader(ByteReader* reader);
+
+// Slow path of NextByte: the first byte of the next block, or kEndOfData.
+uint16_t RefillBuffer(ByteReader* reader);
+
+inline uint16_t NextByte(ByteReader* reader) {
+    if (--reader->bytesLeft < 0) return RefillBuffer(reader);
+    return *reader->readPtr++;
+}
+
+// Only directly after a fetch, and only once. Pushing back kEndOfData leaves
+// the reader at the end, so the next fetch delivers kEndOfData again.
+inline void UngetByte(ByteReader* reader) {
+    if (reader->bytesInBuffer == 0) return;
+    ++reader->bytesLeft;
+    --reader->readPtr;
+}
+
+// Offset of the byte that the next fetch delivers, in 32-bit arithmetic.
+inline uint32_t CurrentOffset(const ByteReader* reader) {
+    return uint32_t(reader->bufferStart) + reader->bytesInBuffer - uint32_t(reader->bytesLeft);
+}
+
+// The next fetch delivers the byte at offset. No host call when it lies in
+// the buffer; otherwise returns the host seek's result.
+int32_t SeekReader(ByteReader* reader, uint32_t offset);
+
+// At most maxDigits ASCII digits, accumulated modulo 65536; the first
+// non-digit is pushed back. No digit gives 0.
+uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits);
+
+}  // namespace manuscript
