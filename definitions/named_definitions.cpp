@@ -1,1 +1,87 @@
-// placeholder
+#include "definitions/named_definitions.h"
+
+#include "definitions/format_definitions.h"
+
+namespace manuscript {
+namespace {
+
+// Names are compared over at most 15 bytes.
+constexpr int kNameLength = 15;
+
+struct Name {
+    uint8_t bytes[kNameLength + 1];
+};
+
+// Reads up to limit bytes into name, stopping after a NUL. A byte read at the
+// end of data counts as 0xFF and does not end the name; returns false when
+// the end of data was met.
+bool ReadName(ByteReader* reader, Name* name, int start, int limit) {
+    bool complete = true;
+    int length = start;
+    while (length < limit) {
+        uint16_t c = NextByte(reader);
+        if (c == 0) break;
+        if (c == kEndOfData) complete = false;
+        name->bytes[length++] = uint8_t(c);
+    }
+    name->bytes[length] = 0;
+    return complete;
+}
+
+bool SameName(const Name& a, const Name& b) {
+    for (int i = 0; i <= kNameLength; ++i) {
+        if (a.bytes[i] != b.bytes[i]) return false;
+        if (a.bytes[i] == 0) return true;
+    }
+    return true;
+}
+
+// Moves the reader to the entry named wanted, just after its name; false
+// when the area ends first.
+bool FindEntry(ByteReader* reader, const Name& wanted) {
+    for (;;) {
+        uint16_t c;
+        while ((c = NextByte(reader)) != 'F')
+            if (c == kEndOfData) return false;
+        c = NextByte(reader);
+        if (c == 0 || c == kEndOfData) return false;
+        if (c != 'N') continue;  // that byte is not looked at again
+        uint16_t first = NextByte(reader);
+        if (first == 0 || first == kEndOfData) return false;  // an empty name ends the area
+        Name entry;
+        entry.bytes[0] = uint8_t(first);
+        if (!ReadName(reader, &entry, 1, kNameLength)) return false;
+        if (SameName(entry, wanted)) return true;
+    }
+}
+
+// Each "B" "F" pair inside the entry starts one definition; "F" "N" ends it.
+void ApplyEntry(ByteReader* reader, FilterInstance* inst) {
+    for (;;) {
+        uint16_t c = NextByte(reader);
+        if (c == kEndOfData) return;
+        if (c == 'B') {
+            uint16_t next = NextByte(reader);
+            if (next == 'F')
+                ParseFormatDefinition(reader, inst, DefinitionTarget::kBBlock, 0, false);
+            else if (next == kEndOfData)
+                return;
+        } else if (c == 'F') {
+            uint16_t next = NextByte(reader);
+            if (next == 'N' || next == kEndOfData) return;
+        }
+    }
+}
+
+}  // namespace
+
+void LookupNamedDefinition(ByteReader* reader, FilterInstance* inst) {
+    Name wanted;
+    ReadName(reader, &wanted, 0, kNameLength);
+    uint32_t returnOffset = CurrentOffset(reader);
+    if (SeekReader(reader, uint32_t(inst->state.namedDefsOffset)) != 0) return;
+    if (FindEntry(reader, wanted)) ApplyEntry(reader, inst);
+    SeekReader(reader, returnOffset);
+}
+
+}  // namespace manuscript

@@ -33,17 +33,23 @@ static_assert(sizeof kBuildDate == 12 && sizeof kBuildTime == 9);
 void Put16(void* out, size_t index, uint16_t value) {
     memcpy(static_cast<uint8_t*>(out) + 2 * index, &value, sizeof value);
 }
-void Put32(void* out, uint32_t value) { memcpy(out, &value, sizeof value); }
+void Put32(void* out, uint32_t value) {
+    memcpy(out, &value, sizeof value);
+}
 
 }  // namespace
 
-MSF_EXPORT int32_t SODummy(void) { return 0; }
+MSF_EXPORT int32_t SODummy(void) {
+    return 0;
+}
 MSF_EXPORT int32_t VwStreamClose(void) __attribute__((alias("SODummy")));
 MSF_EXPORT int32_t VwStreamReadRecord(void) __attribute__((alias("SODummy")));
 MSF_EXPORT int32_t VwGetSectionDataFunc(void) __attribute__((alias("SODummy")));
 MSF_EXPORT int32_t VwSetSectionDataFunc(void) __attribute__((alias("SODummy")));
 
-MSF_EXPORT int16_t VwDoSpecial(void) { return 0; }
+MSF_EXPORT int16_t VwDoSpecial(void) {
+    return 0;
+}
 
 MSF_EXPORT void VwGetRtns(VwRoutine* table, uint16_t count) {
     table[34] = nullptr;
@@ -51,15 +57,24 @@ MSF_EXPORT void VwGetRtns(VwRoutine* table, uint16_t count) {
     if (count == 0) return;
     const VwRoutine dummy = reinterpret_cast<VwRoutine>(&SODummy);
     const VwRoutine first[18] = {
-        reinterpret_cast<VwRoutine>(&VwStreamOpen), reinterpret_cast<VwRoutine>(&VwStreamSection),
-        reinterpret_cast<VwRoutine>(&VwStreamRead), reinterpret_cast<VwRoutine>(&VwStreamTell),
-        reinterpret_cast<VwRoutine>(&VwStreamSeek), reinterpret_cast<VwRoutine>(&VwGetInfo),
-        reinterpret_cast<VwRoutine>(&VwGetData),    reinterpret_cast<VwRoutine>(&VwSetData),
-        reinterpret_cast<VwRoutine>(&VwLocalUp),    reinterpret_cast<VwRoutine>(&VwLocalDown),
-        reinterpret_cast<VwRoutine>(&VwAllocProc),  reinterpret_cast<VwRoutine>(&VwFreeProc),
-        reinterpret_cast<VwRoutine>(&VwSetUser),    reinterpret_cast<VwRoutine>(&VwSetSoRtn),
-        dummy,                                      nullptr,
-        nullptr,                                    dummy,
+        reinterpret_cast<VwRoutine>(&VwStreamOpen),
+        reinterpret_cast<VwRoutine>(&VwStreamSection),
+        reinterpret_cast<VwRoutine>(&VwStreamRead),
+        reinterpret_cast<VwRoutine>(&VwStreamTell),
+        reinterpret_cast<VwRoutine>(&VwStreamSeek),
+        reinterpret_cast<VwRoutine>(&VwGetInfo),
+        reinterpret_cast<VwRoutine>(&VwGetData),
+        reinterpret_cast<VwRoutine>(&VwSetData),
+        reinterpret_cast<VwRoutine>(&VwLocalUp),
+        reinterpret_cast<VwRoutine>(&VwLocalDown),
+        reinterpret_cast<VwRoutine>(&VwAllocProc),
+        reinterpret_cast<VwRoutine>(&VwFreeProc),
+        reinterpret_cast<VwRoutine>(&VwSetUser),
+        reinterpret_cast<VwRoutine>(&VwSetSoRtn),
+        dummy,
+        nullptr,
+        nullptr,
+        dummy,
     };
     memcpy(table, first, sizeof first);
     if (count >= 19) table[18] = reinterpret_cast<VwRoutine>(&VwDoSpecial);
@@ -126,23 +141,48 @@ MSF_EXPORT void VwSetData(const void* source, FilterInstance* instance) {
 
 MSF_EXPORT int32_t VwGetInfo(void* out, uint16_t code) {
     switch (code) {
-        case 1: Put16(out, 0, kSaveBlockSize); break;
-        case 2: Put16(out, 0, uint16_t(offsetof(FilterInstance, routines))); break;
-        case 3: Put16(out, 0, 0); break;
-        case 4: Put16(out, 0, 400); break;
-        case 5: Put16(out, 0, 440); break;
-        case 6: Put16(out, 0, 2); break;
+        case 1:
+            Put16(out, 0, kSaveBlockSize);
+            break;
+        case 2:
+            Put16(out, 0, uint16_t(offsetof(FilterInstance, routines)));
+            break;
+        case 3:
+            Put16(out, 0, 0);
+            break;
+        case 4:
+            Put16(out, 0, 400);
+            break;
+        case 5:
+            Put16(out, 0, 440);
+            break;
+        case 6:
+            Put16(out, 0, 2);
+            break;
         case 7:
             Put16(out, 0, kFileTypeTable[0].id);
             Put16(out, 1, kFileTypeTable[1].id);
             break;
-        case 8: memcpy(out, kBuildDate, sizeof kBuildDate); break;
-        case 9: memcpy(out, kBuildTime, sizeof kBuildTime); break;
-        case 10: Put16(out, 0, 0); break;
-        case 11: Put16(out, 0, 0); break;
-        case 12: Put32(out, 0x12345678); break;
-        case 13: Put32(out, 0); break;
-        default: return 0;
+        case 8:
+            memcpy(out, kBuildDate, sizeof kBuildDate);
+            break;
+        case 9:
+            memcpy(out, kBuildTime, sizeof kBuildTime);
+            break;
+        case 10:
+            Put16(out, 0, 0);
+            break;
+        case 11:
+            Put16(out, 0, 0);
+            break;
+        case 12:
+            Put32(out, 0x12345678);
+            break;
+        case 13:
+            Put32(out, 0);
+            break;
+        default:
+            return 0;
     }
     return 1;
 }

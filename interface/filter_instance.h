@@ -18,8 +18,8 @@ inline constexpr int kMaxLevel = 9;
 inline constexpr int kTabListSize = 50;
 inline constexpr int kIndentStepCount = 9;  // steps of levels 1 to 9
 
-inline constexpr int16_t kNotSet = -1;         // indent mode, alignment, tabs, offsets
-inline constexpr int16_t kSpacingNotSet = 100; // line spacing, level indent steps
+inline constexpr int16_t kNotSet = -1;          // indent mode, alignment, tabs, offsets
+inline constexpr int16_t kSpacingNotSet = 100;  // line spacing, level indent steps
 
 // formatChanged: the tab list is to be reported at the next paragraph format.
 inline constexpr uint16_t kTabsChanged = 2;

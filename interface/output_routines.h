@@ -27,11 +27,11 @@ inline void ReportChar(FilterInstance* inst, uint16_t code) {
 }
 inline void ReportSpecialChar(FilterInstance* inst, uint16_t code) {
     RoutineAt<ReportSpecialCharFn>(inst, kReportSpecialChar)(code, inst->userValue1,
-                                                            inst->userValue2);
+                                                             inst->userValue2);
 }
 inline void ReportCharHeight(FilterInstance* inst, uint16_t height) {
     RoutineAt<ReportCharHeightFn>(inst, kReportCharHeight)(height, inst->userValue1,
-                                                          inst->userValue2);
+                                                           inst->userValue2);
 }
 inline void ReportTabStop(FilterInstance* inst, const TabStopRecord* tab) {
     RoutineAt<ReportTabStopFn>(inst, kReportTabStop)(tab, inst->userValue1, inst->userValue2);
@@ -43,24 +43,23 @@ inline int16_t ReportBreak(FilterInstance* inst, uint16_t code) {
 }
 inline void ReportSectionStart(FilterInstance* inst) {
     RoutineAt<ReportSectionStartFn>(inst, kReportSectionStart)(0, 0, 0, inst->userValue1,
-                                                              inst->userValue2);
+                                                               inst->userValue2);
 }
 inline void ReportLineSpacing(FilterInstance* inst, int32_t spacing) {
     RoutineAt<ReportLineSpacingFn>(inst, kReportLineSpacing)(3, spacing, 0, 0, inst->userValue1,
-                                                            inst->userValue2);
+                                                             inst->userValue2);
 }
 inline void ReportRegionStart(FilterInstance* inst, int32_t offset) {
     RoutineAt<ReportRegionStartFn>(inst, kReportRegionStart)(kRegionKind, offset, 0,
-                                                            inst->userValue1, inst->userValue2);
+                                                             inst->userValue1, inst->userValue2);
 }
 inline void ReportRegionEnd(FilterInstance* inst) {
     RoutineAt<ReportRegionEndFn>(inst, kReportRegionEnd)(kRegionKind, -1, inst->userValue1,
-                                                        inst->userValue2);
+                                                         inst->userValue2);
 }
-inline void ReportProperty(FilterInstance* inst, int32_t kind, int32_t v1, int32_t v2,
-                           int32_t v3) {
+inline void ReportProperty(FilterInstance* inst, int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     RoutineAt<ReportPropertyFn>(inst, kReportProperty)(kind, v1, v2, v3, inst->userValue1,
-                                                      inst->userValue2);
+                                                       inst->userValue2);
 }
 
 }  // namespace manuscript

@@ -1,1 +1,196 @@
-// placeholder
+// VwStreamRead: the chunk loop, and the meaning of every body byte.
+#include "definitions/control_parser.h"
+#include "definitions/format_definitions.h"
+#include "input/byte_reader.h"
+#include "interface/output_routines.h"
+#include "paragraph/paragraph_format.h"
+#include "text/attributes.h"
+#include "text/inline_groups.h"
+
+namespace manuscript {
+namespace {
+
+enum class ByteAction : uint8_t {
+    kChar,             // ReportChar(byte)
+    kDrop,             // nothing
+    kTerminator,       // 0x00: the paragraph ends
+    kInTextBreak,      // 0x1D (and 0x11 in version 1): a break without header lines
+    kSpecialTab,       // 0x10: special character 1
+    kSpecialTabSkip2,  // 0x10 in version 2: special character 1, then two bytes unread
+    kSoftHyphen,       // 0x1F: special character 3
+    kHardHyphen,       // 0x1E: special character 6
+    kAttributePair,    // 0x12 b1 b2
+    kInlineGroup,      // 0x13 in versions other than 1
+    kEscape,           // 0xFF in version 1
+};
+
+enum BodyVersion { kVersion1, kVersion2, kOtherVersion, kBodyVersionCount };
+
+struct ByteTable {
+    ByteAction action[256];
+};
+
+// One table per version; rows as the format defines them, versions differing
+// only at 0x10, 0x11, 0x13 and 0xFF.
+constexpr ByteTable BuildByteTable(BodyVersion version) {
+    ByteTable t{};
+    for (int b = 0; b < 256; ++b) t.action[b] = ByteAction::kChar;
+    t.action[0x00] = ByteAction::kTerminator;
+    t.action[0x01] = ByteAction::kDrop;
+    t.action[0x02] = ByteAction::kDrop;
+    t.action[0x10] = version == kVersion2 ? ByteAction::kSpecialTabSkip2 : ByteAction::kSpecialTab;
+    t.action[0x11] = version == kVersion1 ? ByteAction::kInTextBreak : ByteAction::kChar;
+    t.action[0x12] = ByteAction::kAttributePair;
+    t.action[0x13] = version == kVersion1 ? ByteAction::kDrop : ByteAction::kInlineGroup;
+    t.action[0x1A] = ByteAction::kDrop;
+    t.action[0x1C] = ByteAction::kDrop;
+    t.action[0x1D] = ByteAction::kInTextBreak;
+    t.action[0x1E] = ByteAction::kHardHyphen;
+    t.action[0x1F] = ByteAction::kSoftHyphen;
+    t.action[0xFF] = version == kVersion1 ? ByteAction::kEscape : ByteAction::kDrop;
+    return t;
+}
+
+constexpr ByteTable kByteTables[kBodyVersionCount] = {
+    BuildByteTable(kVersion1), BuildByteTable(kVersion2), BuildByteTable(kOtherVersion)};
+
+BodyVersion BodyVersionOf(int32_t formatVersion) {
+    return formatVersion == 1 ? kVersion1 : formatVersion == 2 ? kVersion2 : kOtherVersion;
+}
+
+constexpr uint16_t kSpecialTab = 1;
+constexpr uint16_t kSoftHyphen = 3;
+constexpr uint16_t kHardHyphen = 6;
+constexpr uint8_t kEscapeRegionMarker = 0x82;
+constexpr uint8_t kEscapeNothing = 0x81;
+
+constexpr uint16_t kBreakParagraph = 1;
+constexpr uint16_t kBreakDocument = 2;
+
+// How a body scan ended.
+enum class ScanEnd { kToLines, kChunkEnd, kDocumentEnd };
+
+// A paragraph break ends the chunk when the host asks and no region is open.
+bool ChunkEndsAtBreak(FilterInstance* inst) {
+    return ReportBreak(inst, kBreakParagraph) == 1 && inst->save.regionKind == kNoRegion;
+}
+
+ScanEnd ParagraphTerminator(ByteReader* reader, FilterInstance* inst) {
+    SaveBlock& save = inst->save;
+    save.useHLevels = 0;
+    if (save.regionKind != kInlineRegion) {
+        // The next paragraph's definitions are read again from here on return.
+        ResetFormatBlock(inst, kResetCBlock);
+        save.cDefOffset = int32_t(CurrentOffset(reader));
+        if (save.stateFlags & kNoCwLine) {
+            save.bDefOffset = save.cDefOffset;
+            ResetFormatBlock(inst, kResetBBlock);
+        }
+    }
+    if (save.regionKind == kParserRegion) {
+        save.scanMode = kHeaderLines;
+        save.regionKind = kNoRegion;
+        ReportRegionEnd(inst);
+    } else {
+        save.scanMode = kParagraphLines;
+    }
+    EmitParagraphFormat(inst);
+    return ChunkEndsAtBreak(inst) ? ScanEnd::kChunkEnd : ScanEnd::kToLines;
+}
+
+// Operands missing at the end of data count as 0xFF (the low byte of kEndOfData).
+uint8_t Operand(ByteReader* reader) {
+    return uint8_t(NextByte(reader));
+}
+
+ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
+    const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
+    for (;;) {
+        uint16_t c = NextByte(reader);
+        if (c == kEndOfData) {
+            ReportBreak(inst, kBreakDocument);  // an open region stays open
+            return ScanEnd::kDocumentEnd;
+        }
+        switch (table.action[c]) {
+            case ByteAction::kChar:
+                ReportChar(inst, c);
+                break;
+            case ByteAction::kDrop:
+                break;
+            case ByteAction::kTerminator:
+                return ParagraphTerminator(reader, inst);
+            case ByteAction::kInTextBreak:
+                EmitParagraphFormat(inst);
+                if (ChunkEndsAtBreak(inst)) return ScanEnd::kChunkEnd;
+                break;
+            case ByteAction::kSpecialTab:
+                ReportSpecialChar(inst, kSpecialTab);
+                break;
+            case ByteAction::kSpecialTabSkip2:
+                ReportSpecialChar(inst, kSpecialTab);
+                NextByte(reader);
+                NextByte(reader);
+                break;
+            case ByteAction::kSoftHyphen:
+                ReportSpecialChar(inst, kSoftHyphen);
+                break;
+            case ByteAction::kHardHyphen:
+                ReportSpecialChar(inst, kHardHyphen);
+                break;
+            case ByteAction::kAttributePair: {
+                uint8_t b1 = Operand(reader);
+                uint8_t b2 = Operand(reader);
+                ApplyAttributePair(inst, b1, b2);
+                break;
+            }
+            case ByteAction::kInlineGroup: {
+                GroupOutcome outcome = HandleInlineGroup(reader, inst);
+                if (outcome == GroupOutcome::kStopScan) return ScanEnd::kToLines;
+                if (outcome == GroupOutcome::kDocumentEnd) return ScanEnd::kDocumentEnd;
+                break;
+            }
+            case ByteAction::kEscape: {
+                uint8_t e = Operand(reader);
+                if (e == kEscapeRegionMarker) {
+                    if (HandleRegionMarker(reader, inst) == GroupOutcome::kStopScan)
+                        return ScanEnd::kToLines;
+                } else if (e != kEscapeNothing) {
+                    ApplyAttributeEscape(inst, e);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace manuscript
+
+using namespace manuscript;
+
+MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr) return -1;
+    // Every chunk starts by telling the host the state in force.
+    ReportAttributeState(instance, false);
+    EmitParagraphFormat(instance);
+    ReportCharHeight(instance, instance->save.charHeight);
+    for (;;) {
+        if (instance->save.scanMode != kBodyText) {
+            // Any other value (a restored block may bring one) reads lines.
+            if (ParseControlLines(reader, instance) == kDocumentEnded) {
+                if (instance->save.regionKind != kNoRegion) ReportRegionEnd(instance);
+                ReportBreak(instance, kBreakDocument);
+                return 0;
+            }
+            continue;
+        }
+        switch (ScanBody(reader, instance)) {
+            case ScanEnd::kToLines:
+                break;
+            case ScanEnd::kChunkEnd:
+                return 0;
+            case ScanEnd::kDocumentEnd:
+                return -1;
+        }
+    }
+}
