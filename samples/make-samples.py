@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Writes the bundled sample documents. Each is spelled out byte by byte here,
+so that what a sample holds can be read without a hex viewer."""
+import pathlib
+
+CRLF = b"\r\n"
+END = b"\x00"  # paragraph terminator
+
+
+def lines(*items):
+    return b"".join(i + CRLF for i in items)
+
+
+def para(text, *definitions):
+    """A paragraph: its definition lines, then "T" and the text up to the terminator."""
+    return lines(*definitions) + b"T" + text + END + CRLF
+
+
+def bold(text):
+    # attribute pair 0x12 b1 b2: b1 bit 0x01 is bold; 0x12 0 0 resets
+    return b"\x12\x01\x00" + text + b"\x12\x00\x00"
+
+
+def italic(text):
+    return b"\x12\x04\x00" + text + b"\x12\x00\x00"
+
+
+def underline(text):
+    return b"\x12\x00\x02" + text + b"\x12\x00\x00"
+
+
+SAMPLES = {}
+
+SAMPLES["letter.msc"] = (
+    lines(b"*R2", b"FTL0100", b"F1TI2", b"FI05",
+          # named definitions: "quote" indents the whole paragraph and spaces it 1.5
+          b"FNquote\x00BFI2 BFL0150 BFT08FNsign\x00BFJ3FN\x00",
+          b"PHB")
+    + b"TAcme Widgets Ltd. - quarterly letter" + END + CRLF  # running head
+    + lines(b"*B")
+    # Settings reach the paragraphs after the group that holds them; "CW" keeps
+    # the B block beyond the next terminator. An empty paragraph switches to centred.
+    + para(b"", b"BFJ2", b"CW")
+    + para(bold(b"Quarterly Report"))
+    + para(b"Dear reader, this quarter we shipped " + bold(b"twice") + b" as many widgets as "
+           + italic(b"planned") + b", and " + underline(b"every") + b" order left on time.")
+    + para(b"Product\tUnits\tRevenue", b"BFT10,20R40", b"CW")
+    + para(b"Sprockets\t1,200\t$14,400", b"CW")
+    + para(b"Gadgets\t850\t$9,350", b"BGquote\x00", b"CW")
+    + para(b"\"Quality is never an accident.\"")
+    + para(b"Yours sincerely,\x1dThe Board", b"BGsign\x00")
+    + lines(b"*E")
+)
+
+SAMPLES["footnotes.msc"] = (
+    lines(b"*R2", b"*B")
+    + b"TThe widget was first described in 1987" + b"\x131 " + CRLF  # inline region opens
+    + b"TSee the company archive, box 12." + END  # the note's own paragraph
+    + b"\x13) and has changed little since." + END + CRLF  # the region closes mid-paragraph
+    + para(b"A second paragraph with a reference\x1317 2x\x13) and a skipped group"
+           b"\x1399 not shown\x13) in it.")
+    + lines(b"*E")
+)
+
+SAMPLES["version1.msc"] = (
+    lines(b"*R1", b"*B")
+    + para(b"Version one marks \xff\x01bold\xff\x00 and \xff\x02underlined\xff\x00 text "
+           b"with escapes.\x11A 0x11 breaks the paragraph here.")
+    + b"TA note follows\xff\x82 " + CRLF + b"TInside the version-one note." + END
+    + b"\xff\x82 and the text goes on.\x01\x02" + END + CRLF
+    + b"\xff\x81A paragraph whose text starts at the line's 0xFF." + END + CRLF
+)
+
+SAMPLES["outline.msc"] = (
+    lines(b"*R2", b"FHA00001", b"FHL0120", b"F1HI2", b"F1HT04", b"F2HI2", b"F2HT08",
+          b"F1TI2", b"F1TT06", b"F2TI2", b"F2TT06", b"F1I06", b"F2I06", b"*B1")
+    + para(b"1. Introduction", b"S")
+    + para(b"Widgets are small and useful.", b"+")
+    + para(b"1.1 History", b"S")
+    + para(b"They appeared in the late eighties.", b"+")
+    + para(b"Back at the first level.", b"-", b"-")
+    + para(b"Centred closing line", b"CFJ2", b"CFL0200")
+)
+
+SAMPLES["tabs.msc"] = (
+    lines(b"*R2", b"*B")
+    + para(b"Left\tCentre\tDecimal\tComma\tRight",
+           b"BFT05,15C30D45I60R70", b"CW")
+    + para(b"a\tb\t3.25\t4,5\tz")
+    + para(b"special tab\x10\x00\x00and hyphens: soft\x1fhard\x1eend")
+)
+
+if __name__ == "__main__":
+    here = pathlib.Path(__file__).parent
+    for name, data in SAMPLES.items():
+        (here / name).write_bytes(data)
+        print(f"{name}: {len(data)} bytes")
