@@ -1,0 +1,565 @@
+// The filter as a host sees it: the library loaded at run time, VwGetRtns the
+// one symbol looked up, every other entry point called through the entry table.
+// The instance layout of interface/filter_instance.h is read to check fields
+// that no entry point shows.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "interface/filter_instance.h"
+#include "scripted_host_io.h"
+
+using manuscript::ReadingState;
+using manuscript::SaveBlock;
+using spine::ScriptedHost;
+
+namespace {
+
+// The entry points, typed, as VwGetRtns hands them out.
+struct Api {
+    decltype(&VwStreamOpen) streamOpen;
+    decltype(&VwStreamSection) streamSection;
+    decltype(&VwStreamRead) streamRead;
+    decltype(&VwGetInfo) getInfo;
+    decltype(&VwGetData) getData;
+    decltype(&VwSetData) setData;
+    decltype(&VwLocalUp) localUp;
+    decltype(&VwLocalDown) localDown;
+    decltype(&VwAllocProc) allocProc;
+    decltype(&VwFreeProc) freeProc;
+    decltype(&VwSetUser) setUser;
+    decltype(&VwSetSoRtn) setSoRtn;
+    decltype(&VwDoSpecial) doSpecial;
+};
+
+void* g_library = nullptr;
+decltype(&VwGetRtns) g_getRtns = nullptr;
+Api g_api{};
+
+template <typename Fn>
+Fn As(VwRoutine routine) {
+    return reinterpret_cast<Fn>(routine);
+}
+
+template <typename Fn>
+VwRoutine Routine(Fn fn) {
+    return reinterpret_cast<VwRoutine>(fn);
+}
+
+// What the host's output routines were told, in order.
+std::vector<std::string> g_reports;
+
+template <char Tag>
+void RecordSectionStart(int32_t a, int32_t b, int32_t c, uint32_t user1, uint32_t user2) {
+    g_reports.push_back(std::string("section ") + Tag + " " + std::to_string(a) + " " +
+                        std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(user1) +
+                        " " + std::to_string(user2));
+}
+
+template <char Tag>
+void RecordTabStop(const TabStopRecord*, uint32_t, uint32_t) {
+    g_reports.push_back(std::string("tab ") + Tag);
+}
+
+class EntryPointsTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (g_library != nullptr) return;
+        g_library = dlopen(MSF_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (g_library == nullptr) return;
+        g_getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(g_library, "VwGetRtns"));
+        if (g_getRtns == nullptr) return;
+        VwRoutine table[kEntryTableSize] = {};
+        g_getRtns(table, kEntryTableSize);
+        g_api = Api{
+            As<decltype(&VwStreamOpen)>(table[kEntryStreamOpen]),
+            As<decltype(&VwStreamSection)>(table[kEntryStreamSection]),
+            As<decltype(&VwStreamRead)>(table[kEntryStreamRead]),
+            As<decltype(&VwGetInfo)>(table[kEntryGetInfo]),
+            As<decltype(&VwGetData)>(table[kEntryGetData]),
+            As<decltype(&VwSetData)>(table[kEntrySetData]),
+            As<decltype(&VwLocalUp)>(table[kEntryLocalUp]),
+            As<decltype(&VwLocalDown)>(table[kEntryLocalDown]),
+            As<decltype(&VwAllocProc)>(table[kEntryAllocProc]),
+            As<decltype(&VwFreeProc)>(table[kEntryFreeProc]),
+            As<decltype(&VwSetUser)>(table[kEntrySetUser]),
+            As<decltype(&VwSetSoRtn)>(table[kEntrySetSoRtn]),
+            As<decltype(&VwDoSpecial)>(table[kEntryDoSpecial]),
+        };
+    }
+    void SetUp() override {
+        ASSERT_NE(g_library, nullptr) << dlerror();
+        ASSERT_NE(g_getRtns, nullptr);
+        g_reports.clear();
+    }
+};
+
+// One document as the host drives it: instance, reader, and their release.
+struct Session {
+    explicit Session(std::string document = "") : host(std::move(document)) {
+        instance = g_api.allocProc();
+        g_api.localUp(host.io(), &reader, instance);
+    }
+    ~Session() {
+        HostIo* handedBack = nullptr;
+        g_api.localDown(reader, &handedBack);
+        EXPECT_EQ(handedBack, host.io());
+        g_api.freeProc(instance);
+    }
+    SaveBlock Saved() const {
+        SaveBlock block;
+        g_api.getData(&block, instance);
+        return block;
+    }
+    std::vector<unsigned char> Bytes() const {
+        auto* first = reinterpret_cast<const unsigned char*>(instance);
+        return {first, first + sizeof(FilterInstance)};
+    }
+
+    ScriptedHost host;
+    ByteReader* reader = nullptr;
+    FilterInstance* instance = nullptr;
+};
+
+// ---- VwGetRtns ---------------------------------------------------------------
+
+// The entry's symbol in the library; the five names of the do-nothing routine
+// read as "SODummy".
+std::string SymbolOf(VwRoutine routine) {
+    if (routine == nullptr) return "null";
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(routine), &info) == 0 || info.dli_sname == nullptr)
+        return "unknown";
+    if (std::string(info.dli_fname).find("libmanuscript_filter") == std::string::npos)
+        return "outside the library";
+    for (const char* alias :
+         {"VwStreamClose", "VwStreamReadRecord", "VwGetSectionDataFunc", "VwSetSectionDataFunc"})
+        if (std::strcmp(info.dli_sname, alias) == 0) return "SODummy";
+    return info.dli_sname;
+}
+
+TEST_F(EntryPointsTest, GetRtnsFillsEntriesByCountThresholds) {
+    const char* const kFirst18[18] = {
+        "VwStreamOpen", "VwStreamSection", "VwStreamRead", "VwStreamTell",
+        "VwStreamSeek", "VwGetInfo",       "VwGetData",    "VwSetData",
+        "VwLocalUp",    "VwLocalDown",     "VwAllocProc",  "VwFreeProc",
+        "VwSetUser",    "VwSetSoRtn",      "SODummy",      "null",
+        "null",         "SODummy"};
+    const VwRoutine marker = reinterpret_cast<VwRoutine>(uintptr_t(0x5A5A5A5A));
+    constexpr int kTableWithSlack = kEntryTableSize + 4;  // nothing may land past 35
+
+    for (uint16_t count : {0, 1, 18, 19, 22, 23, 29, 30, 36, 65535}) {
+        SCOPED_TRACE("count " + std::to_string(count));
+        VwRoutine table[kTableWithSlack];
+        for (VwRoutine& entry : table) entry = marker;
+        g_getRtns(table, count);
+        for (int i = 0; i < kTableWithSlack; ++i) {
+            std::string expected = "marker";
+            if (i == 34 || i == 35)
+                expected = "null";
+            else if (count == 0 || i >= kEntryTableSize)
+                expected = "marker";
+            else if (i < 18)
+                expected = kFirst18[i];
+            else if (i == 18 && count >= 19)
+                expected = "VwDoSpecial";
+            else if (i >= 19 && i <= 22 && count >= 23)
+                expected = "null";
+            else if (i >= 23 && i <= 33 && count >= 30)
+                expected = "null";
+            std::string actual = table[i] == marker ? "marker" : SymbolOf(table[i]);
+            EXPECT_EQ(actual, expected) << "entry " << i;
+        }
+    }
+}
+
+TEST_F(EntryPointsTest, DoSpecialAnswersZero) {
+    EXPECT_EQ(g_api.doSpecial(), 0);
+}
+
+// ---- VwGetInfo ---------------------------------------------------------------
+
+std::vector<uint8_t> Words16(std::initializer_list<uint16_t> values) {
+    std::vector<uint8_t> bytes(2 * values.size());
+    std::memcpy(bytes.data(), std::data(values), bytes.size());
+    return bytes;
+}
+std::vector<uint8_t> Word32(uint32_t value) {
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+constexpr uint8_t kUntouched = 0xCD;
+
+TEST_F(EntryPointsTest, GetInfoAnswersCodes1To13AndWritesNothingMore) {
+    struct Case {
+        uint16_t code;
+        std::vector<uint8_t> answer;
+    };
+    const Case cases[] = {
+        {1, Words16({292})},        {2, Words16({4764})}, {3, Words16({0})},
+        {4, Words16({400})},        {5, Words16({440})},  {6, Words16({2})},
+        {7, Words16({1044, 1045})}, {10, Words16({0})},   {11, Words16({0})},
+        {12, Word32(0x12345678)},   {13, Word32(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        uint8_t out[32];
+        std::memset(out, kUntouched, sizeof out);
+        EXPECT_EQ(g_api.getInfo(out, c.code), 1);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + c.answer.size()), c.answer);
+        for (size_t i = c.answer.size(); i < sizeof out; ++i)
+            EXPECT_EQ(out[i], kUntouched) << "byte " << i;
+    }
+}
+
+TEST_F(EntryPointsTest, GetInfoGivesBuildDateAndTime) {
+    struct Case {
+        uint16_t code;
+        const char* form;
+        size_t length;
+    };
+    const Case cases[] = {
+        {8, "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) [0-9]{4}",
+         11},
+        {9, "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        char out[32];
+        std::memset(out, kUntouched, sizeof out);
+        EXPECT_EQ(g_api.getInfo(out, c.code), 1);
+        EXPECT_TRUE(std::regex_match(std::string(out, c.length), std::regex(c.form)))
+            << std::string(out, c.length);
+        EXPECT_EQ(out[c.length], '\0');
+        EXPECT_EQ(uint8_t(out[c.length + 1]), kUntouched);
+    }
+}
+
+TEST_F(EntryPointsTest, GetInfoOutsideCodes1To13AnswersNothing) {
+    for (uint16_t code : {0, 14, 255, 65535}) {
+        uint8_t out[32];
+        std::memset(out, kUntouched, sizeof out);
+        EXPECT_EQ(g_api.getInfo(out, code), 0) << "code " << code;
+        for (uint8_t byte : out) EXPECT_EQ(byte, kUntouched) << "code " << code;
+    }
+}
+
+// ---- Output routine registration ------------------------------------------------
+
+TEST_F(EntryPointsTest, SectionStartCarriesTheUserValues) {
+    Session s;
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
+    g_api.setUser(0x11111111, 0xFFFFFFFE, s.instance);
+    EXPECT_EQ(g_api.streamSection(s.reader, s.instance), 0);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 286331153 4294967294"});
+}
+
+TEST_F(EntryPointsTest, SetSoRtnIgnoresIdsWithoutAPlace) {
+    Session s;
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
+    const std::vector<unsigned char> before = s.Bytes();
+    for (int16_t id : {0, 146, -1, -32768, 32767, 119, 120}) {
+        g_api.setSoRtn(id, Routine(&RecordSectionStart<'B'>), s.instance);
+        EXPECT_EQ(s.Bytes(), before) << "id " << id;
+    }
+    g_api.streamSection(s.reader, s.instance);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 0 0"});
+}
+
+TEST_F(EntryPointsTest, NullOrMissingRoutineDoesNothing) {
+    Session s;
+    EXPECT_EQ(g_api.streamSection(s.reader, s.instance), 0);  // never registered
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
+    g_api.setSoRtn(kReportSectionStart, nullptr, s.instance);
+    EXPECT_EQ(g_api.streamSection(s.reader, s.instance), 0);
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(EntryPointsTest, LocalUpDropsEarlierRegistrations) {
+    ScriptedHost host("");
+    FilterInstance* instance = g_api.allocProc();
+    ByteReader* reader = nullptr;
+
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), instance);
+    g_api.localUp(host.io(), &reader, instance);
+    g_api.streamSection(reader, instance);
+    EXPECT_TRUE(g_reports.empty()) << "registered before the first VwLocalUp";
+
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), instance);
+    HostIo* handedBack = nullptr;
+    g_api.localDown(reader, &handedBack);
+    g_api.localUp(host.io(), &reader, instance);
+    g_api.streamSection(reader, instance);
+    EXPECT_TRUE(g_reports.empty()) << "registered before a second VwLocalUp";
+
+    g_api.localDown(reader, &handedBack);
+    g_api.freeProc(instance);
+}
+
+// The first chunk of any document reports one tab stop, to whichever of ids
+// 4 and 121 was registered last.
+TEST_F(EntryPointsTest, TabStopsGoToTheLaterOfIds4And121) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> order;  // A is registered under the first id, B the second
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"4 then 121", {kReportTabStop, kReportTabStopAlias}, {"tab B"}},
+        {"121 then 4", {kReportTabStopAlias, kReportTabStop}, {"tab B"}},
+        {"121 alone", {kReportTabStopAlias}, {"tab A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_reports.clear();
+        Session s("*R2\r\n*B\r\n");
+        const VwRoutine recorders[] = {Routine(&RecordTabStop<'A'>), Routine(&RecordTabStop<'B'>)};
+        for (size_t i = 0; i < c.order.size(); ++i)
+            g_api.setSoRtn(c.order[i], recorders[i], s.instance);
+        g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+        g_api.streamRead(s.reader, s.instance);
+        EXPECT_EQ(g_reports, c.reports);
+    }
+}
+
+// Without the host's utility library in the process, option 112 cannot be
+// read and the reader buffers 2 KB.
+TEST_F(EntryPointsTest, WithoutTheOptionStoreTheReaderReadsTwoKilobytes) {
+    Session s("*R2\r\n*B\r\n");
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+    g_api.streamRead(s.reader, s.instance);
+    ASSERT_FALSE(s.host.calls.empty());
+    EXPECT_NE(std::find(s.host.calls.begin(), s.host.calls.end(), "read 2048"), s.host.calls.end());
+}
+
+// ---- VwStreamOpen and the start values --------------------------------------------
+
+TEST_F(EntryPointsTest, StreamOpenFillsTheFilterInfo) {
+    Session s;
+    FilterInfo info;
+    std::memset(&info, kUntouched, sizeof info);
+    // The two host values are not consulted; 1045 stands for the second type.
+    void* const type = reinterpret_cast<void*>(uintptr_t(1045));
+    EXPECT_EQ(g_api.streamOpen(s.reader, type, type, &info, s.instance), 0);
+    EXPECT_EQ(info.word0, 120u);
+    EXPECT_EQ(info.word1, 0x00010100u);
+    for (uint8_t byte : info.unused) EXPECT_EQ(byte, kUntouched);
+    EXPECT_STREQ(info.typeName, "Lotus Manuscript 1");
+    for (size_t i = 19; i < sizeof info.typeName; ++i)
+        EXPECT_EQ(uint8_t(info.typeName[i]), kUntouched) << "name byte " << i;
+}
+
+TEST_F(EntryPointsTest, StreamOpenWithoutInfoStillStartsTheState) {
+    Session s;
+    EXPECT_EQ(g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance), 0);
+    EXPECT_EQ(s.Saved().charHeight, 24);
+}
+
+void ExpectStartValues(const SaveBlock& b, uint16_t regionTrigger) {
+    EXPECT_EQ(b.resumeOffset, 0);
+    EXPECT_EQ(b.scanMode, 0);
+    EXPECT_EQ(b.stateFlags, 7);
+    EXPECT_EQ(b.useHLevels, 0);
+    EXPECT_EQ(b.regionKind, 0);
+    EXPECT_EQ(b.regionTrigger, regionTrigger);
+    EXPECT_EQ(b.lastAlignment, 4);
+    EXPECT_EQ(b.lastLineSpacing, 0);
+    EXPECT_EQ(b.lastLeftIndent, 0);
+    EXPECT_EQ(b.lastFirstIndent, 0);
+    EXPECT_TRUE(b.formatChanged & manuscript::kTabsChanged);
+    EXPECT_EQ(b.charHeight, 24);
+    EXPECT_EQ(b.attrFlags, 0);
+    EXPECT_EQ(b.savedAttrFlags, 0);
+    EXPECT_EQ(b.nestLevel, 0);
+    EXPECT_EQ(b.cDefOffset, -1);
+    EXPECT_EQ(b.bDefOffset, -1);
+    for (int level = 0; level < manuscript::kLevelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        for (const manuscript::LevelFormat& f : {b.hLevels[level], b.tLevels[level]}) {
+            EXPECT_EQ(f.attrFlags, 0);
+            EXPECT_EQ(f.indentMode, -1);
+            EXPECT_EQ(f.lineSpacing, 100);
+            EXPECT_EQ(f.alignment, -1);
+        }
+        EXPECT_EQ(b.hLevels[level].tabCount, -1);
+        EXPECT_EQ(b.tLevels[level].tabCount, level == 0 ? 1 : 0);
+    }
+}
+
+void ExpectTabList(const manuscript::TabList& tabs, int16_t firstPosition) {
+    EXPECT_EQ(tabs.positions[0], firstPosition);
+    for (int i = 1; i < manuscript::kTabListSize; ++i) EXPECT_EQ(tabs.positions[i], -1);
+    for (int16_t type : tabs.types) EXPECT_EQ(type, -1);
+}
+
+void ExpectStartState(const ReadingState& s) {
+    EXPECT_EQ(s.namedDefsOffset, -1);
+    EXPECT_EQ(s.formatVersion, 2);
+    EXPECT_EQ(s.levelMode, 0);
+    EXPECT_EQ(s.levelIndentBase, 0);
+    for (int16_t step : s.levelIndentSteps) EXPECT_EQ(step, 100);
+    for (int level = 0; level < manuscript::kLevelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ExpectTabList(s.hLevelTabs[level], -1);
+        ExpectTabList(s.tLevelTabs[level], level == 0 ? 5 : -1);
+    }
+    for (const manuscript::FormatBlock& block : {s.cBlock, s.bBlock}) {
+        EXPECT_EQ(block.attrFlags, 0);
+        EXPECT_EQ(block.indentMode, -1);
+        ExpectTabList(block.tabs, -1);
+        EXPECT_EQ(block.leftAdjust, -1);
+        EXPECT_EQ(block.lineSpacing, 100);
+        EXPECT_EQ(block.alignment, -1);
+        EXPECT_EQ(block.tabCount, 0);
+    }
+}
+
+TEST_F(EntryPointsTest, StreamOpenSetsTheStartValues) {
+    Session s;
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+    {
+        SCOPED_TRACE("save block through VwGetData");
+        ExpectStartValues(s.Saved(), 0);
+    }
+    SCOPED_TRACE("reading state");
+    ExpectStartState(s.instance->state);
+}
+
+// A second open starts the state afresh but keeps regionTrigger, the routines
+// and the user values.
+TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
+    Session s;
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
+    g_api.setUser(5, 6, s.instance);
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+
+    // As if a document had been read: every state byte changed, trigger 16.
+    unsigned char used[kSaveBlockSize];
+    std::memset(used, 0x5A, sizeof used);
+    uint16_t trigger = 16;
+    std::memcpy(used + offsetof(SaveBlock, regionTrigger), &trigger, sizeof trigger);
+    g_api.setData(used, s.instance);
+    std::memset(&s.instance->state, 0x5A, sizeof s.instance->state);
+    const std::vector<unsigned char> before = s.Bytes();
+
+    EXPECT_EQ(g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance), 0);
+    ExpectStartValues(s.Saved(), 16);
+    ExpectStartState(s.instance->state);
+    const std::vector<unsigned char> after = s.Bytes();
+    const size_t registrations = offsetof(FilterInstance, routines);
+    EXPECT_TRUE(
+        std::equal(before.begin() + registrations, before.end(), after.begin() + registrations));
+    g_api.streamSection(s.reader, s.instance);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 5 6"});
+}
+
+// ---- VwGetData and VwSetData ----------------------------------------------------------
+
+TEST_F(EntryPointsTest, GetDataCopiesExactlyTheSaveBlock) {
+    Session s;
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+    unsigned char out[kSaveBlockSize + 8];
+    std::memset(out, kUntouched, sizeof out);
+    g_api.getData(out, s.instance);
+    EXPECT_EQ(std::memcmp(out, s.instance, kSaveBlockSize), 0);
+    for (size_t i = kSaveBlockSize; i < sizeof out; ++i) EXPECT_EQ(out[i], kUntouched);
+}
+
+TEST_F(EntryPointsTest, SetDataReplacesOnlyTheSaveBlock) {
+    Session s;
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+    const std::vector<unsigned char> before = s.Bytes();
+    unsigned char block[kSaveBlockSize];
+    for (size_t i = 0; i < sizeof block; ++i) block[i] = uint8_t(i * 7 + 1);
+
+    g_api.setData(block, s.instance);
+    unsigned char copy[kSaveBlockSize];
+    g_api.getData(copy, s.instance);
+    EXPECT_EQ(std::memcmp(copy, block, sizeof block), 0);
+    const std::vector<unsigned char> after = s.Bytes();
+    EXPECT_TRUE(
+        std::equal(before.begin() + kSaveBlockSize, before.end(), after.begin() + kSaveBlockSize));
+}
+
+TEST_F(EntryPointsTest, GetDataThenSetDataLeavesTheInstanceUnchanged) {
+    Session s;
+    g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
+    const std::vector<unsigned char> before = s.Bytes();
+    unsigned char block[kSaveBlockSize];
+    g_api.getData(block, s.instance);
+    g_api.setData(block, s.instance);
+    EXPECT_EQ(s.Bytes(), before);
+}
+
+// ---- VwAllocProc and VwFreeProc ---------------------------------------------------
+
+TEST_F(EntryPointsTest, AllocProcGivesAZeroFilledInstanceThatKnowsItself) {
+    // Leave a dirty block of the instance's size for the allocator to hand out.
+    void* dirty = std::malloc(sizeof(FilterInstance));
+    std::memset(dirty, 0xFF, sizeof(FilterInstance));
+    asm volatile("" : : "r"(dirty) : "memory");  // keep the compiler from dropping the fill
+    std::free(dirty);
+
+    FilterInstance* instance = g_api.allocProc();
+    ASSERT_NE(instance, nullptr);
+    unsigned char block[kSaveBlockSize];
+    std::memset(block, kUntouched, sizeof block);
+    g_api.getData(block, instance);
+    for (unsigned char byte : block) ASSERT_EQ(byte, 0);
+    auto* bytes = reinterpret_cast<const unsigned char*>(instance);
+    for (size_t i = 0; i < offsetof(FilterInstance, self); ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    EXPECT_EQ(instance->self, instance);
+    g_api.freeProc(instance);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SPINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPINE_ASAN 1
+#endif
+#endif
+
+// Bytes in use on the process heap. Under the address sanitizer the heap is
+// its own, and its checks catch a wrong or missing free instead.
+size_t HeapInUse() {
+#ifdef SPINE_ASAN
+    return 0;
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// VwFreeProc frees the block that self names, and nothing when self is null.
+TEST_F(EntryPointsTest, FreeProcFreesThroughSelf) {
+    constexpr size_t kDecoySize = 64 * 1024;  // large enough to skip the allocator's caches
+    FilterInstance* instance = g_api.allocProc();
+    ASSERT_NE(instance, nullptr);
+
+    instance->self = nullptr;
+    size_t inUse = HeapInUse();
+    g_api.freeProc(instance);
+    EXPECT_EQ(HeapInUse(), inUse) << "freed with self null";
+
+    instance->self = static_cast<FilterInstance*>(std::malloc(kDecoySize));
+    inUse = HeapInUse();
+    g_api.freeProc(instance);
+#ifndef SPINE_ASAN
+    EXPECT_LE(HeapInUse() + kDecoySize, inUse) << "the block that self names was not freed";
+#endif
+    std::free(instance);  // still ours: only the decoy was freed
+}
+
+}  // namespace
