@@ -69,6 +69,7 @@ SAMPLES["version1.msc"] = (
     + b"TA note follows\xff\x82 " + CRLF + b"TInside the version-one note." + END
     + b"\xff\x82 and the text goes on.\x01\x02" + END + CRLF
     + b"\xff\x81A paragraph whose text starts at the line's 0xFF." + END + CRLF
+    + lines(b"*E")
 )
 
 SAMPLES["outline.msc"] = (
@@ -80,6 +81,7 @@ SAMPLES["outline.msc"] = (
     + para(b"They appeared in the late eighties.", b"+")
     + para(b"Back at the first level.", b"-", b"-")
     + para(b"Centred closing line", b"CFJ2", b"CFL0200")
+    + lines(b"*E")
 )
 
 SAMPLES["tabs.msc"] = (
@@ -88,6 +90,7 @@ SAMPLES["tabs.msc"] = (
            b"BFT05,15C30D45I60R70", b"CW")
     + para(b"a\tb\t3.25\t4,5\tz")
     + para(b"special tab\x10\x00\x00and hyphens: soft\x1fhard\x1eend")
+    + lines(b"*E")
 )
 
 if __name__ == "__main__":
