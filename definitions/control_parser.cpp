@@ -4,14 +4,13 @@
 #include "definitions/named_definitions.h"
 #include "interface/output_routines.h"
 #include "text/attributes.h"
+#include "text/inline_groups.h"
 
 namespace manuscript {
 namespace {
 
 constexpr uint16_t kCR = 0x0D;
 constexpr uint16_t kLF = 0x0A;
-constexpr uint16_t kGroupOpener = 0x13;
-constexpr uint16_t kGroupCloser = ')';
 constexpr uint16_t kVersion1TextStart = 0xFF;
 
 constexpr uint16_t kHeaderTrigger = 8;   // after "PHB"
@@ -19,10 +18,6 @@ constexpr uint16_t kFooterTrigger = 16;  // after "PFB"
 
 bool IsDigit1To9(uint16_t c) {
     return c >= '1' && c <= '9';
-}
-
-int LevelInUse(uint16_t nestLevel) {
-    return nestLevel < kMaxLevel ? nestLevel : kMaxLevel;
 }
 
 // The flags that one call keeps for its definition group.

@@ -26,6 +26,12 @@ inline constexpr uint16_t kTabsChanged = 2;
 // stateFlags: no "CW" line since the control-line parser was last entered.
 inline constexpr uint16_t kNoCwLine = 4;
 
+// Every user of the nesting level takes the smaller of it and 9, unsigned,
+// so a level that went below 0 counts as 9.
+inline int LevelInUse(uint16_t nestLevel) {
+    return nestLevel < kMaxLevel ? nestLevel : kMaxLevel;
+}
+
 enum ScanMode : uint16_t { kHeaderLines = 0, kParagraphLines = 1, kBodyText = 2 };
 enum RegionKind : uint16_t { kNoRegion = 0, kParserRegion = 1, kInlineRegion = 2 };
 

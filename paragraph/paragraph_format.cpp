@@ -10,10 +10,6 @@ constexpr int32_t kUnitScale = 144;
 constexpr int16_t kDefaultFirstTab = 5;
 constexpr int16_t kNestingIndentCap = 60;
 
-int LevelInUse(uint16_t nestLevel) {
-    return nestLevel < kMaxLevel ? nestLevel : kMaxLevel;
-}
-
 // The settings that the general lookup chain resolves.
 enum class Setting { kIndentMode, kAlignment, kLineSpacing };
 

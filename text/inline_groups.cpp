@@ -7,8 +7,6 @@
 namespace manuscript {
 namespace {
 
-constexpr uint16_t kGroupOpener = 0x13;
-constexpr uint16_t kGroupCloser = 0x29;  // ")"
 constexpr uint16_t kRegionCodeA = 1;
 constexpr uint16_t kRegionCodeB = 6;
 constexpr uint16_t kBracketCode = 17;  // a character, then "]"

@@ -6,6 +6,10 @@
 
 namespace manuscript {
 
+// An inline group opens with 0x13 and closes with the pair 0x13 ")".
+inline constexpr uint16_t kGroupOpener = 0x13;
+inline constexpr uint16_t kGroupCloser = 0x29;
+
 // What the body scan does after a group or marker.
 enum class GroupOutcome {
     kScanOn,       // go on with the next body byte
