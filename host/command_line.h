@@ -1,0 +1,35 @@
+// The command line of manuscript-convert: what each option sets, and which
+// values are refused.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/file_host_io.h"
+#include "host/session.h"
+
+namespace msconvert {
+
+struct CommandLine {
+    bool help = false;     // -h, --help: the rest of the line is not read
+    bool version = false;  // --version: likewise
+    std::string to;        // text, html, odt, fodt or trace; empty when not given
+    std::vector<std::string> files;
+    std::string filterPath;  // empty: the library beside the program
+
+    // --to trace
+    std::string breaks = "0";
+    host::TracePlan plan;
+    std::optional<uint32_t> bufferKb;  // none: option 112 fails
+    host::IoFlavour io = host::IoFlavour::k32;
+};
+
+// Reads argv into line. Options may stand anywhere among the files, take
+// their value as the next argument or after '=' (long options), and keep the
+// last of repeated values; "--" ends the options. Returns the reason for
+// refusing the line (one line, without the program's name), or "".
+std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+}  // namespace msconvert

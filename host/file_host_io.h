@@ -1,0 +1,46 @@
+// The host I/O object over a plain file: the HostIo row of routines, then the
+// file, a position of its own and a count of every call the filter makes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "manuscript_filter.h"
+
+namespace host {
+
+// k32: seek64 and tell64 are null and getInfo 24 answers 1.
+// k64: they are present and getInfo 24 answers 0.
+enum class IoFlavour { k32, k64 };
+
+struct HostIoCounts {
+    uint64_t reads = 0;
+    uint64_t seeks = 0;
+    uint64_t tells = 0;
+    uint64_t infos = 0;
+    uint64_t seeks64 = 0;
+    uint64_t tells64 = 0;
+};
+
+struct FileHostIo {
+    // Opens path for reading (a regular file). Null, with a one-line reason
+    // in error, when it cannot be opened.
+    static std::unique_ptr<FileHostIo> Open(const std::string& path, IoFlavour flavour,
+                                            std::string& error);
+    FileHostIo(int fd, IoFlavour flavour);  // takes over fd
+    ~FileHostIo();
+    FileHostIo(const FileHostIo&) = delete;
+    FileHostIo& operator=(const FileHostIo&) = delete;
+
+    // What the filter is given; the routines find the object from it.
+    HostIo* io() { return &row; }
+
+    HostIo row;  // first: the filter's routines are called with its address
+    int fd;
+    IoFlavour flavour;
+    uint64_t position = 0;  // may lie past the end of the file
+    HostIoCounts counts;
+};
+
+}  // namespace host

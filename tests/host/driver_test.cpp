@@ -1,0 +1,155 @@
+// The driver's order over the stand-in filter, whose reads report one byte
+// each: marks, returns to marks, the document end and the read limit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "host/file_host_io.h"
+#include "host/filter_library.h"
+#include "host/session.h"
+#include "host/trace_writer.h"
+#include "test_files.h"
+
+namespace {
+
+class Driver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        filter = host::FilterLibrary::Load(MSF_FAKE_FILTER, error).release();
+        ASSERT_NE(filter, nullptr) << error;
+    }
+    static void TearDownTestSuite() { delete filter; }
+
+    std::string Trace(const std::string& bytes, const host::TracePlan& plan) {
+        TempFile file(bytes);
+        std::string error;
+        auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+        std::ostringstream out;
+        host::TraceWriter writer(out);
+        {
+            auto session = host::Session::Start(*filter, io->io(), writer, error);
+            EXPECT_NE(session, nullptr) << error;
+            if (session) session->Trace(writer, plan);
+        }
+        writer.HostIoLine(io->counts);
+        return out.str();
+    }
+
+    static host::FilterLibrary* filter;
+};
+host::FilterLibrary* Driver::filter = nullptr;
+
+TEST_F(Driver, ReturnsToAMarkAndReadsOnToTheEnd) {
+    host::TracePlan plan;
+    plan.seeks = {{2, 1}};
+    EXPECT_EQ(Trace("ab", plan),
+              "FilterInfo 1 -2 Fake\n"
+              "ReportSectionStart 0 0 0\n"
+              "VwStreamSection => 0\n"
+              "Mark 0 @0\n"
+              "ReportChar 97\n"
+              "ReportBreak 1 0 => 0\n"
+              "VwStreamRead => 0\n"
+              "Mark 1 @1\n"
+              "ReportChar 98\n"
+              "ReportBreak 1 0 => 0\n"
+              "VwStreamRead => 0\n"
+              "Mark 2 @2\n"
+              "Seek 1 => 0\n"
+              "ReportChar 98\n"
+              "ReportBreak 1 0 => 0\n"
+              "VwStreamRead => 0\n"
+              "Mark 3 @2\n"
+              "ReportBreak 2 0\n"
+              "VwStreamRead => -1\n"
+              "Mark 4 @2\n"
+              "HostIo reads=4 seeks=1 tells=5 infos=0 seeks64=0 tells64=0\n");
+}
+
+TEST_F(Driver, SeeksAlsoAfterTheDocumentEnd) {
+    host::TracePlan plan;
+    plan.seeks = {{2, 0}};
+    const std::string trace = Trace("a", plan);
+    EXPECT_NE(trace.find("VwStreamRead => -1\nMark 2 @1\nSeek 0 => 0\nReportChar 97\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("Mark 4 @1\nHostIo"), std::string::npos) << trace;
+}
+
+TEST_F(Driver, TheLastReadAllowedStopsWithoutSeeking) {
+    host::TracePlan plan;
+    plan.seeks = {{1, 0}, {2, 0}};
+    plan.maxReads = 2;
+    const std::string trace = Trace("abc", plan);
+    EXPECT_NE(trace.find("Mark 1 @1\nSeek 0 => 0\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Mark 2 @1\nStopped 2\nHostIo"), std::string::npos) << trace;
+}
+
+class Recorder : public host::RoutineListener {
+public:
+    std::string chars;
+    void Char(uint16_t code) override { chars += char(code); }
+    void SpecialChar(uint16_t) override {}
+    void CharHeight(uint16_t) override {}
+    void TabStop(const TabStopRecord&) override {}
+    int16_t Break(uint16_t, uint16_t) override { return 1; }
+    void SectionStart(int32_t, int32_t, int32_t) override {}
+    void LineSpacing(int32_t, int32_t, int32_t, int32_t) override {}
+    void RegionStart(uint32_t, int32_t, int32_t) override {}
+    void RegionEnd(uint32_t, int32_t) override {}
+    void Property(int32_t, int32_t, int32_t, int32_t) override {}
+};
+
+TEST_F(Driver, ReadAllGoesOnToTheDocumentEndOrTheLimit) {
+    TempFile file("abc");
+    std::string error;
+    auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+    Recorder recorder;
+    auto session = host::Session::Start(*filter, io->io(), recorder, error);
+    ASSERT_NE(session, nullptr) << error;
+    host::ReadOutcome outcome = session->ReadAll();
+    EXPECT_EQ(recorder.chars, "abc");
+    EXPECT_EQ(outcome.reads, 4u);
+    EXPECT_TRUE(outcome.documentEnded);
+    EXPECT_EQ(outcome.lastResult, -1);
+
+    TempFile longer("abcdef");
+    auto io2 = host::FileHostIo::Open(longer.path(), host::IoFlavour::k32, error);
+    Recorder second;
+    auto limited = host::Session::Start(*filter, io2->io(), second, error);
+    outcome = limited->ReadAll(2);
+    EXPECT_EQ(second.chars, "ab");
+    EXPECT_EQ(outcome.reads, 2u);
+    EXPECT_FALSE(outcome.documentEnded);
+}
+
+TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
+    std::vector<std::string> texts;
+    for (char letter : std::string("abcdefgh")) texts.emplace_back(5000, letter);
+    std::vector<std::string> heard(texts.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        threads.emplace_back([&, i] {
+            TempFile file(texts[i]);
+            std::string error;
+            auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k64, error);
+            Recorder recorder;
+            auto session = host::Session::Start(*filter, io->io(), recorder, error);
+            if (session) session->ReadAll();
+            heard[i] = recorder.chars;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(heard, texts);
+}
+
+TEST(FilterLibrary, ExplainsALibraryThatCannotBeLoaded) {
+    std::string error;
+    EXPECT_EQ(host::FilterLibrary::Load("/nonexistent/libfilter.so", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/libfilter.so"), std::string::npos) << error;
+}
+
+}  // namespace
