@@ -1,0 +1,41 @@
+// The conversion that the command line asks for: one input to a file or
+// standard output, or many inputs into a folder, in parallel if asked.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/convert/code_page.h"
+#include "host/convert/conversion.h"
+#include "host/convert/document_writer.h"
+
+namespace convert {
+
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct ConvertOptions {
+    OutputFormat format = OutputFormat::kText;
+    std::vector<std::filesystem::path> inputs;  // at least one
+    // -o: the output file for one input, the folder for several (created
+    // when missing); none: standard output, or for ODT a file named after
+    // the input in the current folder.
+    std::optional<std::filesystem::path> output;
+    std::string encoding = kDefaultEncoding;
+    unsigned jobs = 1;   // documents converted at once
+    bool force = false;  // replace existing outputs (never an input)
+};
+
+// Converts and reports: failures one line each, in input order, and for
+// several inputs a summary, on err; a progress line on err as documents
+// finish when progress is set (err is a terminal). A single output without a
+// file goes to out. Returns kExitConverted, kExitSomeFailed, or kExitUsage
+// when the options cannot be carried out at all.
+int RunConversion(const ConvertOptions& options, const DocumentReader& read, std::ostream& out,
+                  std::ostream& err, bool progress);
+
+}  // namespace convert

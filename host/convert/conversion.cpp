@@ -1,0 +1,17 @@
+#include "host/convert/conversion.h"
+
+#include "host/convert/document_listener.h"
+
+namespace convert {
+
+bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
+                     OutputFormat format, const CodePage& codePage, std::string& bytes,
+                     std::string& error) {
+    const std::unique_ptr<DocumentWriter> writer = MakeWriter(format);
+    DocumentListener listener(writer->document(), codePage);
+    if (!read(input, listener, error)) return false;
+    listener.Finish();  // a damaged document may end without saying so
+    return writer->Finish(bytes, error);
+}
+
+}  // namespace convert

@@ -1,0 +1,289 @@
+// The outputs parsed back and checked for their text and formatting: HTML,
+// the ODT package with its content.xml and styles.xml, flat ODT and plain
+// text; and every output well-formed for damaged documents too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "host/convert/conversion.h"
+#include "host/convert/document_writer.h"
+#include "parsed_output.h"
+#include "sample_document.h"
+
+namespace convert_test {
+namespace {
+
+using convert::OutputFormat;
+
+std::string Convert(const Script& script, OutputFormat format) {
+    const convert::DocumentReader play = [&](const auto&, host::RoutineListener& listener,
+                                             std::string&) {
+        script.PlayInto(listener);
+        return true;
+    };
+    std::string bytes;
+    std::string error;
+    EXPECT_TRUE(convert::ConvertDocument(play, "sample", format, Cp437(), bytes, error)) << error;
+    return bytes;
+}
+
+std::unique_ptr<ParsedXml> ParseOrFail(const std::string& text, bool html = false) {
+    std::string error;
+    std::unique_ptr<ParsedXml> parsed = ParsedXml::Parse(text, html, error);
+    EXPECT_TRUE(parsed) << error << "\n" << text.substr(0, 2000);
+    return parsed;
+}
+
+// Whether one of values is wanted, white space around it aside.
+bool Contains(const std::vector<std::string>& values, const std::string& wanted) {
+    for (const std::string& value : values) {
+        const size_t start = value.find_first_not_of(" \n");
+        const size_t end = value.find_last_not_of(" \n");
+        if (start != std::string::npos && value.substr(start, end - start + 1) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// "0.5000in" as 0.5; NaN-free: -999 when it is no length in inches.
+double InchValue(const std::string& length) {
+    if (length.size() < 3 || length.substr(length.size() - 2) != "in") return -999;
+    return std::stod(length);
+}
+
+double PercentValue(const std::string& value) {
+    if (value.empty() || value.back() != '%') return -999;
+    return std::stod(value);
+}
+
+// The automatic style of the text element whose string value is text.
+std::string StyleOf(const char* element, const std::string& text) {
+    return "//style:style[@style:name=//" + std::string(element) + "[.='" + text +
+           "']/@text:style-name]";
+}
+std::string StyleOfParagraphStarting(const std::string& text) {
+    return "//style:style[@style:name=//text:p[starts-with(.,'" + text +
+           "')]/@text:style-name]/style:paragraph-properties";
+}
+
+// The text and formatting of the sample, as content.xml or a flat ODT has it.
+void ExpectSampleOdfContent(const ParsedXml& content) {
+    const std::vector<std::string> paragraphs = content.All("//office:text/text:p");
+    EXPECT_TRUE(Contains(paragraphs, kTitle));
+    EXPECT_TRUE(Contains(paragraphs, kCodePageText));
+    EXPECT_TRUE(Contains(paragraphs, kMarkupText));
+    EXPECT_TRUE(Contains(paragraphs, kRegionText));
+    EXPECT_TRUE(Contains(paragraphs,
+                         "Item"
+                         "right"
+                         "3.14"));
+
+    EXPECT_EQ(content.One(StyleOf("text:span", kTitle) + "/style:text-properties/@fo:font-weight"),
+              "bold");
+    EXPECT_EQ(content.One(StyleOf("text:span", "right") + "/style:text-properties/@fo:font-style"),
+              "italic");
+    EXPECT_EQ(content.One(StyleOf("text:p", kTitle) + "/style:paragraph-properties/@fo:text-align"),
+              "center");
+
+    const std::string item = StyleOfParagraphStarting("Item");
+    EXPECT_DOUBLE_EQ(InchValue(content.One(item + "/@fo:margin-left")), 0.5);
+    EXPECT_DOUBLE_EQ(InchValue(content.One(item + "/@fo:text-indent")), -0.25);
+    EXPECT_DOUBLE_EQ(PercentValue(content.One(item + "/@fo:line-height")), 150);
+    const std::vector<std::string> positions =
+        content.All(item + "/style:tab-stops/style:tab-stop/@style:position");
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_DOUBLE_EQ(InchValue(positions[0]), 2.5);  // 3 in from the edge, 0.5 in margin
+    EXPECT_DOUBLE_EQ(InchValue(positions[1]), 3.5);
+    EXPECT_EQ(content.All(item + "/style:tab-stops/style:tab-stop/@style:type"),
+              (std::vector<std::string>{"right", "char"}));
+    EXPECT_EQ(content.One(item + "/style:tab-stops/style:tab-stop[2]/@style:char"), ".");
+    EXPECT_EQ(content.One("count(//text:p[starts-with(.,'Item')]/text:span/text:tab)"), "2");
+
+    // The footnote stands where it was made, with its own paragraph.
+    EXPECT_EQ(content.One("//text:p[starts-with(.,'Noted')]//text:note/text:note-body/text:p"),
+              kNoteText);
+    EXPECT_EQ(content.One("//text:note/@text:note-class"), "footnote");
+    EXPECT_EQ(content.One("count(//text:p[starts-with(.,'Noted')]//text:line-break)"), "1");
+    EXPECT_EQ(content.One("count(//text:p[starts-with(.,'Noted')]//text:s)"), "2");
+    EXPECT_EQ(content.One("string(//text:p[starts-with(.,'Noted')]/text:span[last()])"),
+              " here,Spaced out");  // <text:s/> elements carry no text
+}
+
+TEST(OdtWriter, PackageStartsWithTheStoredMimeTypeAndHoldsEveryPart) {
+    const std::string bytes = Convert(SampleDocument(), OutputFormat::kOdt);
+    // Readers tell an ODF file by its first bytes: the first local header's
+    // name at 30 and the uncompressed type, with no extra field, at 38.
+    ASSERT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+    EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+    EXPECT_EQ(bytes.substr(38, 39), "application/vnd.oasis.opendocument.text");
+
+    const std::vector<ZipEntry> entries = ReadZip(bytes);
+    ASSERT_FALSE(entries.empty()) << "not a zip file";
+    EXPECT_EQ(entries[0].name, "mimetype");
+    EXPECT_TRUE(entries[0].stored);
+    const std::unique_ptr<ParsedXml> manifest =
+        ParseOrFail(EntryData(entries, "META-INF/manifest.xml"));
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->One("//manifest:file-entry[@manifest:full-path='/']/@manifest:media-type"),
+              "application/vnd.oasis.opendocument.text");
+    for (const char* part : {"content.xml", "styles.xml", "meta.xml"}) {
+        EXPECT_TRUE(ParseOrFail(EntryData(entries, part))) << part;
+        EXPECT_EQ(manifest->One("count(//manifest:file-entry[@manifest:full-path='" +
+                                std::string(part) + "'])"),
+                  "1")
+            << part;
+    }
+    // The same document gives the same bytes.
+    EXPECT_EQ(Convert(SampleDocument(), OutputFormat::kOdt), bytes);
+}
+
+TEST(OdtWriter, ContentHoldsTheTextAndFormattingAndEveryStyleItNames) {
+    const std::vector<ZipEntry> entries = ReadZip(Convert(SampleDocument(), OutputFormat::kOdt));
+    const std::unique_ptr<ParsedXml> content = ParseOrFail(EntryData(entries, "content.xml"));
+    const std::unique_ptr<ParsedXml> styles = ParseOrFail(EntryData(entries, "styles.xml"));
+    ASSERT_TRUE(content && styles);
+    ExpectSampleOdfContent(*content);
+
+    // Styles named in content.xml are its own automatic styles or those of
+    // styles.xml; master pages are in styles.xml.
+    const std::vector<std::string> automatic = content->All("//style:style/@style:name");
+    const std::vector<std::string> common = styles->All("//style:style/@style:name");
+    for (const std::string& name :
+         content->All("//@text:style-name | //@style:parent-style-name")) {
+        EXPECT_TRUE(Contains(automatic, name) || Contains(common, name)) << name;
+    }
+    const std::vector<std::string> masters = styles->All("//style:master-page/@style:name");
+    for (const std::string& name : content->All("//@style:master-page-name")) {
+        EXPECT_TRUE(Contains(masters, name)) << name;
+    }
+    EXPECT_EQ(styles->One("count(/office:document-styles/office:styles)"), "1");
+    EXPECT_FALSE(styles->One("//style:page-layout-properties/@fo:page-width").empty());
+}
+
+TEST(FodtWriter, OneDocumentHoldsTheTextFormattingAndStyles) {
+    const std::unique_ptr<ParsedXml> flat =
+        ParseOrFail(Convert(SampleDocument(), OutputFormat::kFodt));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->One("/office:document/@office:mimetype"),
+              "application/vnd.oasis.opendocument.text");
+    ExpectSampleOdfContent(*flat);
+    EXPECT_EQ(flat->One("count(/office:document/office:styles)"), "1");
+}
+
+// librevenge's HTML puts each span's and paragraph's formatting in a class.
+std::string CssOfClass(const ParsedXml& html, const std::string& name) {
+    const std::string css = html.One("//style");
+    const size_t start = css.find("." + name + " {");
+    if (start == std::string::npos) return "";
+    return css.substr(start, css.find('}', start) - start);
+}
+
+TEST(HtmlWriter, CarriesTheTextFootnoteAndCharacterFormatting) {
+    const std::unique_ptr<ParsedXml> html =
+        ParseOrFail(Convert(SampleDocument(), OutputFormat::kHtml), true);
+    ASSERT_TRUE(html);
+    const std::vector<std::string> paragraphs = html->All("//body/p");
+    EXPECT_TRUE(Contains(paragraphs, kTitle));
+    EXPECT_TRUE(Contains(paragraphs, kCodePageText));
+    EXPECT_TRUE(Contains(paragraphs, kMarkupText));
+    EXPECT_TRUE(Contains(paragraphs, kRegionText));
+    EXPECT_FALSE(html->All("//body//span[contains(.,'A note.')]").empty());
+
+    EXPECT_NE(CssOfClass(*html, html->One("//span[.='Minutes']/@class")).find("font-weight: bold"),
+              std::string::npos);
+    EXPECT_NE(CssOfClass(*html, html->One("//span[.='right']/@class")).find("font-style: italic"),
+              std::string::npos);
+    EXPECT_NE(CssOfClass(*html, html->One("//p[span='Minutes']/@class")).find("text-align:center"),
+              std::string::npos);
+    const std::string item = CssOfClass(*html, html->One("//p[starts-with(.,'Item')]/@class"));
+    EXPECT_NE(item.find("text-indent:-0.2500in"), std::string::npos) << item;
+    EXPECT_NE(item.find("0.5000in"), std::string::npos) << item;
+    // Two spaces beyond the first survive as no-break spaces.
+    EXPECT_FALSE(html->All("//p[contains(.,'Spaced \u00A0\u00A0out')]").empty());
+}
+
+TEST(TextWriter, CarriesTheTextOfEveryParagraphAndTheFootnote) {
+    const std::string text = Convert(SampleDocument(), OutputFormat::kText);
+    for (const char* line : {kTitle, kCodePageText, kMarkupText, kRegionText, "Item\tright\t3.14",
+                             "Spaced   out", kNoteText}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    }
+}
+
+// Valid UTF-8 without control characters other than tab, CR and LF.
+bool IsCleanUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        }
+        if (length == 1 && lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Damaged documents: reports cut anywhere, regions never closed, any byte,
+// any property: every output still parses.
+TEST(Writers, EveryOutputIsWellFormedForDamagedDocuments) {
+    std::vector<Script> damaged;
+    const Script sample = SampleDocument();
+    for (size_t count :
+         {size_t{0}, size_t{5}, sample.size() / 3, sample.size() / 2, sample.size() - 2}) {
+        damaged.push_back(sample.Prefix(count));
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 12; ++round) {
+        Script script;
+        for (int call = 0; call < 300; ++call) {
+            const int value = static_cast<int>(random() % 300);
+            switch (random() % 8) {
+                case 0:
+                    script.ParagraphEnd();
+                    break;
+                case 1:
+                    script.RegionStart();
+                    break;
+                case 2:
+                    script.RegionEnd();
+                    break;
+                case 3:
+                    script.On(value % 14);
+                    break;
+                case 4:
+                    script.Off(value % 14);
+                    break;
+                case 5:
+                    script.Tabs({{value % 5, value, 0, value * 20}}).Indents(value * 7, -value);
+                    break;
+                default:
+                    script.Add([value](auto& l) { l.Char(static_cast<uint16_t>(value)); });
+            }
+        }
+        damaged.push_back(script);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE("damaged document " + std::to_string(i));
+        EXPECT_TRUE(ParseOrFail(Convert(damaged[i], OutputFormat::kFodt)));
+        EXPECT_TRUE(ParseOrFail(Convert(damaged[i], OutputFormat::kHtml), true));
+        const std::vector<ZipEntry> entries = ReadZip(Convert(damaged[i], OutputFormat::kOdt));
+        ASSERT_EQ(entries.size(), 5u);
+        for (const ZipEntry& entry : entries) {
+            if (entry.name == "mimetype") continue;
+            EXPECT_TRUE(ParseOrFail(entry.data)) << entry.name;
+        }
+        EXPECT_TRUE(IsCleanUtf8(Convert(damaged[i], OutputFormat::kText)));
+    }
+}
+
+}  // namespace
+}  // namespace convert_test
