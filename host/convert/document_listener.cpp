@@ -164,7 +164,7 @@ void DocumentListener::AppendText(std::string_view utf8) {
 // ODF and HTML collapse a space that follows another space, a tab or a line
 // start, so only a space after a text character goes out as plain text.
 void DocumentListener::PutSpace() {
-    if (flow_.afterTextCharacter && flow_.paragraphOpen) {
+    if (flow_.afterTextCharacter) {
         AppendText(" ");
         flow_.afterTextCharacter = false;
         return;

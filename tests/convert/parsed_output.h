@@ -2,6 +2,7 @@
 // ODF packages opened with libzip.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "host/convert/document_writer.h"
 
 namespace convert_test {
 
@@ -136,6 +139,56 @@ inline std::string EntryData(const std::vector<ZipEntry>& entries, const std::st
         if (entry.name == name) return entry.data;
     }
     return "";
+}
+
+// Valid UTF-8 without control characters other than tab, CR and LF.
+inline bool IsCleanUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+        }
+        if (length == 1 && lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Whether bytes are a whole output of the format: XML and HTML that parse,
+// an ODF package whose XML parts all parse, clean UTF-8 text.
+inline ::testing::AssertionResult IsWellFormed(convert::OutputFormat format,
+                                               const std::string& bytes) {
+    std::string error;
+    switch (format) {
+        case convert::OutputFormat::kText:
+            if (IsCleanUtf8(bytes)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "not clean UTF-8 text";
+        case convert::OutputFormat::kHtml:
+        case convert::OutputFormat::kFodt:
+            if (ParsedXml::Parse(bytes, format == convert::OutputFormat::kHtml, error)) {
+                return ::testing::AssertionSuccess();
+            }
+            return ::testing::AssertionFailure() << error;
+        case convert::OutputFormat::kOdt: {
+            const std::vector<ZipEntry> entries = ReadZip(bytes);
+            if (entries.size() != 5) return ::testing::AssertionFailure() << "not a whole package";
+            for (const ZipEntry& entry : entries) {
+                if (entry.name == "mimetype") continue;
+                if (!ParsedXml::Parse(entry.data, false, error)) {
+                    return ::testing::AssertionFailure() << entry.name << ": " << error;
+                }
+            }
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "no such format";
 }
 
 }  // namespace convert_test

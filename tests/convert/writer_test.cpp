@@ -212,26 +212,6 @@ TEST(TextWriter, CarriesTheTextOfEveryParagraphAndTheFootnote) {
     }
 }
 
-// Valid UTF-8 without control characters other than tab, CR and LF.
-bool IsCleanUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80         ? 1
-                              : (lead >> 5) == 6  ? 2
-                              : (lead >> 4) == 14 ? 3
-                              : (lead >> 3) == 30 ? 4
-                                                  : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        }
-        if (length == 1 && lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // Damaged documents: reports cut anywhere, regions never closed, any byte,
 // any property: every output still parses.
 TEST(Writers, EveryOutputIsWellFormedForDamagedDocuments) {
@@ -272,16 +252,11 @@ TEST(Writers, EveryOutputIsWellFormedForDamagedDocuments) {
         damaged.push_back(script);
     }
     for (size_t i = 0; i < damaged.size(); ++i) {
-        SCOPED_TRACE("damaged document " + std::to_string(i));
-        EXPECT_TRUE(ParseOrFail(Convert(damaged[i], OutputFormat::kFodt)));
-        EXPECT_TRUE(ParseOrFail(Convert(damaged[i], OutputFormat::kHtml), true));
-        const std::vector<ZipEntry> entries = ReadZip(Convert(damaged[i], OutputFormat::kOdt));
-        ASSERT_EQ(entries.size(), 5u);
-        for (const ZipEntry& entry : entries) {
-            if (entry.name == "mimetype") continue;
-            EXPECT_TRUE(ParseOrFail(entry.data)) << entry.name;
+        for (OutputFormat format :
+             {OutputFormat::kText, OutputFormat::kHtml, OutputFormat::kOdt, OutputFormat::kFodt}) {
+            EXPECT_TRUE(IsWellFormed(format, Convert(damaged[i], format)))
+                << "damaged document " << i << " as " << convert::FileExtension(format);
         }
-        EXPECT_TRUE(IsCleanUtf8(Convert(damaged[i], OutputFormat::kText)));
     }
 }
 
