@@ -95,6 +95,29 @@ std::string SetFilter(CommandLine& line, const std::string& value) {
     return "";
 }
 
+std::string SetOutput(CommandLine& line, const std::string& value) {
+    if (value.empty()) return "-o: empty path";
+    line.output = value;
+    return "";
+}
+
+std::string SetEncoding(CommandLine& line, const std::string& value) {
+    if (value.empty()) return "--encoding: empty name (CP437, CP850, CP852, CP1252, ...)";
+    line.encoding = value;
+    return "";
+}
+
+// More workers than this would only wait for the disk.
+constexpr uint64_t kMaxJobs = 1024;
+
+std::string SetJobs(CommandLine& line, const std::string& value) {
+    uint64_t jobs = 0;
+    if (!ParseNumber(value, 1, kMaxJobs, jobs))
+        return "-j: malformed value " + Quoted(value) + " (1 to " + std::to_string(kMaxJobs) + ")";
+    line.jobs = unsigned(jobs);
+    return "";
+}
+
 struct Option {
     const char* name;
     bool takesValue;
@@ -110,6 +133,12 @@ const Option kOptions[] = {
      [](CommandLine& l, const std::string&) { return l.version = true, std::string(); }},
     {"--to", true, SetTo},
     {"--filter", true, SetFilter},
+    {"-o", true, SetOutput},
+    {"-e", true, SetEncoding},
+    {"--encoding", true, SetEncoding},
+    {"-j", true, SetJobs},
+    {"--force", false,
+     [](CommandLine& l, const std::string&) { return l.force = true, std::string(); }},
     {"--breaks", true, SetBreaks},
     {"--seek-plan", true, SetSeekPlan},
     {"--buffer-kb", true, SetBufferKb},

@@ -19,6 +19,12 @@ struct CommandLine {
     std::vector<std::string> files;
     std::string filterPath;  // empty: the library beside the program
 
+    // --to text, html, odt, fodt (none: not given)
+    std::optional<std::string> output;    // -o: a file, or the folder for several FILEs
+    std::optional<std::string> encoding;  // -e, --encoding: the DOS code page
+    std::optional<unsigned> jobs;         // -j: documents converted at once
+    bool force = false;                   // --force: replace existing outputs
+
     // --to trace
     std::string breaks = "0";
     host::TracePlan plan;

@@ -1,6 +1,8 @@
-// manuscript-convert: loads the filter as a host does and drives it over one
-// document. Exit status 0 when done, 1 when the filter could not be loaded or
-// failed, 2 for a refused command line or a FILE that cannot be opened.
+// manuscript-convert: loads the filter as a host does and converts documents
+// through it to text, HTML or ODF, or traces its calls over one document.
+// Exit status 0 when done, 1 when the filter could not be loaded or failed or
+// a document could not be converted, 2 for a refused command line (and for a
+// trace, a FILE that cannot be opened).
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/convert/batch.h"
+#include "host/convert/filter_reader.h"
 #include "host/file_host_io.h"
 #include "host/filter_library.h"
 #include "host/global_option.h"
@@ -23,15 +27,25 @@ constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 
 constexpr char kHelp[] =
-    "Usage: manuscript-convert --to trace [OPTIONS] FILE\n"
-    "Reads a Lotus Manuscript document through the filter library, as a host does.\n"
+    "Usage: manuscript-convert --to text|html|odt|fodt [OPTIONS] FILE...\n"
+    "       manuscript-convert --to trace [TRACE OPTIONS] FILE\n"
+    "Converts Lotus Manuscript documents, reading them through the filter library as a\n"
+    "host does.\n"
     "\n"
-    "  --to trace           print every call the filter makes to the host, one line each\n"
-    "                       (text, html, odt and fodt are not available yet)\n"
+    "  --to FORMAT          text, html, odt (OpenDocument), fodt (flat OpenDocument), or\n"
+    "                       trace: every call the filter makes to the host, one line each\n"
+    "  -o OUT               the output file; with several FILEs the folder (made when\n"
+    "                       missing), one output each, named after its FILE. Without -o:\n"
+    "                       text, html and fodt go to standard output, odt to FILE's name\n"
+    "                       with .odt in the current folder\n"
+    "  -e, --encoding CP    the documents' DOS code page (default CP437; CP850, CP852,\n"
+    "                       CP1252 or any other that iconv knows)\n"
+    "  -j N                 convert N documents at once (default 1)\n"
+    "  --force              replace existing outputs (an input is never replaced)\n"
     "  --filter PATH        the filter library (default: libmanuscript_filter.so beside\n"
     "                       this program)\n"
     "\n"
-    "Trace options:\n"
+    "Trace options (--buffer-kb and --io apply to conversions too):\n"
     "  --breaks PATTERN     answers to paragraph breaks, 0 or 1 each, taken in turn (default 0)\n"
     "  --seek-plan K:M,...  after read K, return to the mark taken after read M (M <= K)\n"
     "  --buffer-kb N|none   the reader buffer size in kB the host reports (default none: 2 kB)\n"
@@ -42,7 +56,9 @@ constexpr char kHelp[] =
     "      --version        show the version\n"
     "\n"
     "Options may also follow FILE; --name=VALUE is accepted too. Exit status: 0 done,\n"
-    "1 the filter could not be loaded or failed, 2 a refused command line or FILE.\n";
+    "1 the filter could not be loaded or failed, or a document could not be converted\n"
+    "(one line each on standard error), 2 a refused command line (for a trace also a\n"
+    "FILE that cannot be opened).\n";
 
 int Report(int status, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -60,6 +76,8 @@ std::string DefaultFilterPath() {
 
 int RunTrace(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
+    if (line.output || line.encoding || line.jobs || line.force)
+        return Report(kRefused, "-o, -e, -j and --force are for conversions, not --to trace");
     if (line.files.size() > 1)
         return Report(kRefused,
                       "--to trace reads one FILE, but a second was given: " + line.files[1]);
@@ -84,6 +102,25 @@ int RunTrace(const msconvert::CommandLine& line) {
     return 0;
 }
 
+int RunConversion(const msconvert::CommandLine& line) {
+    if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
+    std::string error;
+    std::unique_ptr<host::FilterLibrary> filter = host::FilterLibrary::Load(
+        line.filterPath.empty() ? DefaultFilterPath() : line.filterPath, error);
+    if (!filter) return Report(kFailed, error);
+    host::SetBufferKbOption(line.bufferKb);
+
+    convert::ConvertOptions options;
+    options.format = *convert::ParseOutputFormat(line.to);
+    options.inputs.assign(line.files.begin(), line.files.end());
+    if (line.output) options.output = *line.output;
+    if (line.encoding) options.encoding = *line.encoding;
+    options.jobs = line.jobs.value_or(1);
+    options.force = line.force;
+    const convert::DocumentReader read = convert::FilterDocumentReader(*filter, line.io);
+    return convert::RunConversion(options, read, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +136,8 @@ int main(int argc, char** argv) {
         std::cout << kProgram << ' ' << MSF_VERSION << '\n';
         return 0;
     }
-    if (line.to.empty()) return Report(kRefused, "no output chosen: give --to trace (see --help)");
+    if (line.to.empty())
+        return Report(kRefused, "no output chosen: give --to text, html, odt, fodt or trace");
     if (line.to == "trace") return RunTrace(line);
-    return Report(kRefused, "--to " + line.to + " is not available yet; only --to trace is");
+    return RunConversion(line);
 }
