@@ -91,6 +91,11 @@ struct TraceCase {
     std::string loadError;              // set when the case could not be read
 };
 
+// GoogleTest names a case by its place in its file.
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.file << ":" << c.line;
+}
+
 // Decodes the escapes of an input text; returns false with a message on error.
 bool DecodeEscapes(const std::string& text, std::string& out, std::string& error) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -420,6 +425,7 @@ TEST_P(TraceCaseTest, Run) {
 
     const char* bufferSizes[] = {nullptr, "1", "2", "3", "64"};
     const char* ioFlavours[] = {"32", "64"};
+    std::string shownProblem;  // a difference already shown in full
     for (const char* io : ioFlavours) {
         for (const char* buffer : bufferSizes) {
             bool defaultRun = buffer == nullptr && std::strcmp(io, "32") == 0;
@@ -449,9 +455,14 @@ TEST_P(TraceCaseTest, Run) {
             problem += Compare(defaultRun && expectsHostIo ? c.expected : expectedTrace, got);
             // The exit status of a finished run is not fixed by the trace form; it is
             // shown to help when the trace differs.
-            if (!problem.empty())
-                ADD_FAILURE() << where << "  exit status " << WEXITSTATUS(run.status) << "\n  "
-                              << problem << (run.err.empty() ? "" : "  stderr: " + run.err);
+            if (problem.empty()) continue;
+            if (problem == shownProblem) {
+                ADD_FAILURE() << where << "  the same difference as the run above";
+                continue;
+            }
+            shownProblem = problem;
+            ADD_FAILURE() << where << "  exit status " << WEXITSTATUS(run.status) << "\n  "
+                          << problem << (run.err.empty() ? "" : "  stderr: " + run.err);
         }
     }
     fs::remove_all(dir);
