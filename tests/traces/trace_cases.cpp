@@ -170,21 +170,20 @@ bool DecodeEscapes(const std::string& text, std::string& out, std::string& error
     return true;
 }
 
+// The test name: the file's stem and the case's short name (up to the first
+// ':', at most 60 characters), with every run of other characters as one '_'.
 std::string TestNameOf(const std::string& stem, const std::string& title) {
     std::string shortName = title.substr(0, title.find(':'));
-    std::string name = stem + "__";
-    bool underscore = false;
+    std::string name;
     for (char c : shortName) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
             name += c;
-            underscore = false;
-        } else if (!underscore) {
+        else if (!name.empty() && name.back() != '_')
             name += '_';
-            underscore = true;
-        }
     }
+    if (name.size() > 60) name.resize(60);
     while (!name.empty() && name.back() == '_') name.pop_back();
-    return name;
+    return stem + "__" + name;
 }
 
 std::vector<TraceCase> LoadFile(const fs::path& path) {
