@@ -1,7 +1,5 @@
 #include "host/convert/conversion.h"
 
-#include "host/convert/document_listener.h"
-
 namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,

@@ -6,17 +6,18 @@
 #include <string>
 
 #include "host/convert/code_page.h"
+#include "host/convert/document_listener.h"
 #include "host/convert/document_writer.h"
-#include "host/routine_listener.h"
 
 namespace convert {
 
-// Reads the document at input into listener: the filter driven through a
-// host session, or a stand-in in tests. False, with a one-line reason in
-// error, when the document cannot be read at all. Called from several
-// threads at once in a parallel run, with a listener of its own each time.
+// Reads the document at input into listener, telling it of each chunk
+// start: the filter driven through a host session, or a stand-in in tests.
+// False, with a one-line reason in error, when the document cannot be read
+// at all. Called from several threads at once in a parallel run, with a
+// listener of its own each time.
 using DocumentReader = std::function<bool(const std::filesystem::path& input,
-                                          host::RoutineListener& listener, std::string& error)>;
+                                          DocumentListener& listener, std::string& error)>;
 
 // False, with a one-line reason in error, when the document cannot be read
 // or its output cannot be made.

@@ -48,6 +48,10 @@ void DocumentListener::Finish() {
     finished_ = true;
 }
 
+void DocumentListener::ChunkStart() {
+    attributes_.reset();
+}
+
 void DocumentListener::Char(uint16_t code) {
     if (!Ready()) return;
     const bool afterCr = std::exchange(flow_.afterCr, false);
@@ -102,12 +106,13 @@ int16_t DocumentListener::Break(uint16_t code, uint16_t) {
     if (!Ready()) return 0;
     if (code == kDocumentEnd) {
         Finish();
-    } else if (code == kParagraphEnd) {
-        if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) return 0;
-        if (!flow_.paragraphOpen) OpenParagraph();  // an empty paragraph is a blank line
-        CloseParagraph();
+        return 0;
     }
-    return 0;
+    if (code != kParagraphEnd) return 0;
+    if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) return 1;
+    if (!flow_.paragraphOpen) OpenParagraph();  // an empty paragraph is a blank line
+    CloseParagraph();
+    return 1;
 }
 
 // The document has a single section, which is the page span opened by Ready.

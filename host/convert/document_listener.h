@@ -20,6 +20,13 @@ class DocumentListener final : public host::RoutineListener {
     // document and codePage must outlive the listener.
     DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage);
 
+    // Call before each VwStreamRead. The filter starts every chunk by
+    // reporting each attribute in force as on, and some changes it never
+    // reports (the version-1 escape that clears them all, the attributes put
+    // back after an inline region); so the attributes are taken afresh from
+    // those reports.
+    void ChunkStart();
+
     // Closes whatever is open and ends the document; reports after it are
     // ignored. ReportBreak code 2 calls it; call it once reading is over in
     // any case, as a damaged document may stop without that report.
@@ -30,7 +37,9 @@ class DocumentListener final : public host::RoutineListener {
     void SpecialChar(uint16_t code) override;
     void CharHeight(uint16_t height) override;
     void TabStop(const TabStopRecord& tab) override;
-    int16_t Break(uint16_t code, uint16_t second) override;  // always 0: read on
+    // 1 after a paragraph: the chunk may end there, for the next chunk start
+    // to report the attributes in force.
+    int16_t Break(uint16_t code, uint16_t second) override;
     void SectionStart(int32_t a, int32_t b, int32_t c) override;
     void LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) override;
     void RegionStart(uint32_t kind, int32_t offset, int32_t c) override;

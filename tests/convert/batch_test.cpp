@@ -21,7 +21,8 @@ using convert::OutputFormat;
 
 // A file is read as one paragraph holding its bytes; one that cannot be
 // opened is the stand-in's failure.
-bool ReadAsParagraph(const fs::path& input, host::RoutineListener& listener, std::string& error) {
+bool ReadAsParagraph(const fs::path& input, convert::DocumentListener& listener,
+                     std::string& error) {
     if (!fs::is_regular_file(input)) {
         error = "cannot open " + input.string();
         return false;

@@ -130,6 +130,23 @@ TEST(DocumentListener, EachAttributeCodeHasItsLibreVengeProperties) {
     EXPECT_TRUE(unknown.spans[0].empty()) << unknown.spans[0].getPropString().cstr();
 }
 
+// Some attribute changes are never reported; each chunk start reports every
+// attribute in force, and the listener takes them as the whole set.
+TEST(DocumentListener, EachChunkStartTakesTheAttributesAfresh) {
+    RecordingDocument document;
+    DocumentListener listener(document, Cp437());
+    listener.ChunkStart();
+    Script().On(kBold).On(kItalic).Text("a").PlayInto(listener);
+    EXPECT_EQ(listener.Break(1, 0), 1);  // the chunk may end at a paragraph end
+    listener.ChunkStart();
+    Script().On(kItalic).Text("b").PlayInto(listener);
+    EXPECT_EQ(listener.Break(2, 0), 0);
+    ASSERT_EQ(document.spans.size(), 2u);
+    EXPECT_EQ(Str(document.spans[0], "fo:font-weight"), "bold");
+    EXPECT_EQ(Str(document.spans[1], "fo:font-weight"), "");
+    EXPECT_EQ(Str(document.spans[1], "fo:font-style"), "italic");
+}
+
 TEST(DocumentListener, ParagraphSettingsTakeEffectFromTheNextParagraph) {
     const RecordingDocument document = Record(Script::DocumentStart()
                                                   .Text("one")

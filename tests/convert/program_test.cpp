@@ -86,6 +86,26 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
     EXPECT_EQ(flat->One("count(//text:p[starts-with(.,'Sprockets')]/text:span/text:tab)"), "2");
 }
 
+// Version 1 clears attributes without reporting it; the next paragraph is
+// plain again all the same, as the chunk that starts there says so.
+TEST(Program, AttributesClearedUnreportedEndWithTheParagraph) {
+    TempFolder folder;
+    const Outcome fodt = Convert(folder.path(), {"--to", "fodt", Sample("version1.msc")});
+    ASSERT_EQ(fodt.status, 0) << fodt.err;
+    std::string error;
+    const std::unique_ptr<ParsedXml> flat = ParsedXml::Parse(fodt.out, false, error);
+    ASSERT_TRUE(flat) << error;
+    const auto style = [&](const std::string& text) {
+        return "//style:style[@style:name=//text:span[.='" + text +
+               "']/@text:style-name]/style:text-properties/";
+    };
+    EXPECT_EQ(flat->One(style("bold and ") + "@fo:font-weight"), "bold");
+    for (const char* plain : {"A 0x11 breaks the paragraph here.", " and the text goes on."}) {
+        EXPECT_EQ(flat->One(style(plain) + "@fo:font-weight"), "") << plain;
+        EXPECT_EQ(flat->One(style(plain) + "@style:text-underline-type"), "") << plain;
+    }
+}
+
 TEST(Program, OdtGoesToTheCurrentFolderUnderTheInputsName) {
     TempFolder folder;
     const Outcome first = Convert(folder.path(), {"--to", "odt", Sample("footnotes.msc")});

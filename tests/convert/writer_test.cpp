@@ -17,7 +17,7 @@ namespace {
 using convert::OutputFormat;
 
 std::string Convert(const Script& script, OutputFormat format) {
-    const convert::DocumentReader play = [&](const auto&, host::RoutineListener& listener,
+    const convert::DocumentReader play = [&](const auto&, convert::DocumentListener& listener,
                                              std::string&) {
         script.PlayInto(listener);
         return true;
