@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  librevenge-dev libodfgen-dev libzip-dev
+  librevenge-dev libodfgen-dev libzip-dev libxml2-dev
 )
 
 install_missing() {
@@ -35,7 +35,12 @@ case "${1:-}" in
   sample)
     install_missing
     build
-    build/default/host/manuscript-convert --to trace samples/letter.msc
+    # The main job: a bundled sample to ODT and HTML, and its text.
+    mkdir -p out
+    build/default/host/manuscript-convert --to odt -o out/letter.odt --force samples/letter.msc
+    build/default/host/manuscript-convert --to html -o out/letter.html --force samples/letter.msc
+    echo "Wrote out/letter.odt and out/letter.html; the text:"
+    build/default/host/manuscript-convert --to text samples/letter.msc
     ;;
   test)
     install_missing

@@ -87,7 +87,6 @@ TEST_F(CommandLine, RefusedLinesSayOneLineAndPrintNothing) {
         {"--to", "trace", "/nonexistent/doc.msc"},
         {"--to", "trace", ::testing::TempDir()},
         {"--to", "pdf", file},
-        {"--to", "html", file},
         {file},
     };
     for (const auto& args : refused) {

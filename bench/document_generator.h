@@ -1,0 +1,42 @@
+// Large documents of realistic shape for the benchmarks: a header part, then
+// paragraphs, each a definition group and a text with attribute pairs, tabs
+// and inline groups. Generated in memory from a fixed seed, so every run of
+// the same mix and size reads the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+enum class Mix {
+    kTextHeavy,        // long paragraphs, few definition lines, rare attributes
+    kDefinitionHeavy,  // short paragraphs behind groups of many definition lines
+    kAttributeHeavy,   // attribute pairs every word or two
+};
+
+inline constexpr Mix kAllMixes[] = {Mix::kTextHeavy, Mix::kDefinitionHeavy, Mix::kAttributeHeavy};
+
+std::string_view MixName(Mix mix);
+
+struct Document {
+    std::vector<uint8_t> bytes;
+    // Run lengths over bytes, alternately bytes the filter reports nothing
+    // for and bytes for each of which it makes one character report
+    // (ReportChar or ReportSpecialChar); the first run is a silent one and
+    // may be empty. The floor loop makes its calls from this list.
+    std::vector<uint32_t> runs;
+    uint64_t characterReports = 0;  // the sum of the report runs
+};
+
+// At least size bytes: paragraphs are added until the size is reached, then
+// the document ends with a "*E" line.
+Document GenerateDocument(Mix mix, size_t size);
+
+// One document per mix and size, generated at its first use.
+const Document& CachedDocument(Mix mix, size_t size);
+
+}  // namespace bench

@@ -1,0 +1,92 @@
+// Sequential reading: the filter through its entry table against the floor,
+// on the same document, in the same run, turn about.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/bench_common.h"
+#include "bench/document_generator.h"
+#include "bench/filter_host.h"
+#include "bench/floor_loop.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A complete reading: the document's whole life, read in one VwStreamRead.
+bool FilterPass(const Document& doc) {
+    MemoryHostIo io(doc.bytes);
+    Reading reading(io.io(), Breaks::kGoOn);
+    if (!reading.ok()) return false;
+    reading.Read();
+    return reading.documentEnded();
+}
+
+// Args: mix, size in MiB, buffer size in kB. The iteration time is the
+// filter's; the counters give the floor's throughput and the ratio.
+void BM_Reading(benchmark::State& state) {
+    const Mix mix = Mix(state.range(0));
+    const Document& doc = CachedDocument(mix, size_t(state.range(1) * kMiB));
+    SetBufferKb(uint32_t(state.range(2)));
+    // The floor makes as many calls as the filter makes character reports.
+    ReportCounts reports = CountReports(doc.bytes);
+    if (reports.characters != doc.characterReports) {
+        state.SkipWithError(("the document's run list counts " +
+                             std::to_string(doc.characterReports) + " reports, the filter made " +
+                             std::to_string(reports.characters))
+                                .c_str());
+        return;
+    }
+    double filterSeconds = 0;
+    double floorSeconds = 0;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        double filterTime = 0;
+        double floorTime = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            auto start = Clock::now();
+            if ((turn == 0) != floorFirst) {
+                if (!FilterPass(doc)) state.SkipWithError("the document did not end");
+                filterTime = Seconds(Clock::now() - start);
+            } else {
+                MemoryHostIo io(doc.bytes);
+                bool ok = false;
+                benchmark::DoNotOptimize(FloorPass(doc, io.io(), &ok));
+                if (!ok) state.SkipWithError("no reader for the floor");
+                floorTime = Seconds(Clock::now() - start);
+            }
+        }
+        floorFirst = !floorFirst;
+        state.SetIterationTime(filterTime);
+        filterSeconds += filterTime;
+        floorSeconds += floorTime;
+    }
+    const double bytes = double(doc.bytes.size()) * double(state.iterations());
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["ratio"] = filterSeconds / floorSeconds;
+    state.counters["filter_MiB/s"] = bytes / kMiB / filterSeconds;
+    state.counters["floor_MiB/s"] = bytes / kMiB / floorSeconds;
+    state.counters["reports/KiB"] =
+        double(reports.characters + reports.others) / (double(doc.bytes.size()) / 1024);
+    state.SetLabel(std::string(MixName(mix)));
+    SetBufferKb(0);
+}
+
+void ReadingArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mix", "MiB", "kB"});
+    for (Mix mix : kAllMixes)
+        for (int64_t size : ReadingSizesMiB())
+            for (int64_t kb : {2, 64}) b->Args({int64_t(mix), size, kb});
+    AddSpread(b);
+}
+
+BENCHMARK(BM_Reading)->Apply(ReadingArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bench
