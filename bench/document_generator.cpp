@@ -237,6 +237,21 @@ void Paragraph(Builder& b, Random& random, const Shape& shape, int& level) {
     b.Silent(kCrLf);
 }
 
+// The same paragraph every time: a few definition lines and 1500 bytes of
+// text from a generator of its own.
+void Landmark(Builder& b, const Shape& shape) {
+    Random random(0x4C414E44);
+    b.Line("BFJ1");
+    b.Line("CFL0120");
+    b.Line("CW");
+    b.Silent("T");
+    Text(b, random, shape, 1500);
+    b.Silent(Bytes("\0"));
+    b.Silent(kCrLf);
+}
+
+constexpr int kParagraphsPerLandmark = 64;
+
 }  // namespace
 
 std::string_view MixName(Mix mix) {
@@ -259,7 +274,15 @@ Document GenerateDocument(Mix mix, size_t size) {
     const Shape shape = ShapeOf(mix);
     Header(b);
     int level = 0;
-    while (b.size() < size) Paragraph(b, random, shape, level);
+    for (int n = 1; b.size() < size; ++n) {
+        if (n % kParagraphsPerLandmark == 0) {
+            // The chunk before it ended at the terminator, before CR LF.
+            doc.landmarks.push_back(b.size() - kCrLf.size());
+            Landmark(b, shape);
+        } else {
+            Paragraph(b, random, shape, level);
+        }
+    }
     b.Line("*E");
     return doc;
 }

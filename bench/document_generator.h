@@ -30,6 +30,10 @@ struct Document {
     // may be empty. The floor loop makes its calls from this list.
     std::vector<uint32_t> runs;
     uint64_t characterReports = 0;  // the sum of the report runs
+    // Chunk boundaries (offsets just after a paragraph terminator) at which
+    // the same paragraph follows each time, one every 64 paragraphs: a
+    // return to any of them reads the same bytes.
+    std::vector<uint64_t> landmarks;
 };
 
 // At least size bytes: paragraphs are added until the size is reached, then

@@ -2,11 +2,10 @@
 // marks taken at 1%, 50% and 99% of a large text-heavy document.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "bench/bench_common.h"
 #include "bench/document_generator.h"
@@ -15,94 +14,98 @@
 namespace bench {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kPercents[] = {1, 50, 99};
 
-struct Candidate {
-    SaveData mark;
-    int32_t offset;
-    int32_t chunk = 0;  // bytes up to the next mark: what the read after the return reads
-};
-
-// The document and one reading of it, with a mark at each target: of the
-// chunk boundaries just past the target, the one whose chunk is closest in
-// length to the one chosen at 50%, so that the three reads after a return
-// read as much.
+// The document and one reading of it, read chunk by chunk once, with a mark
+// kept at the first landmark past each target: the paragraph after each of
+// these marks is the same, so the three reads after a return read the same
+// bytes and differ only in where they are.
 struct ReturnSetup {
     const Document* doc = nullptr;
     std::unique_ptr<MemoryHostIo> io;
     std::unique_ptr<Reading> reading;
-    std::map<int, Candidate> marks;
+    std::map<int, SaveData> marks;
 };
 
 ReturnSetup& Setup() {
     static ReturnSetup setup = [] {
         ReturnSetup s;
         s.doc = &CachedDocument(Mix::kTextHeavy, size_t(LargeSizeMiB() * kMiB));
-        const int64_t size = int64_t(s.doc->bytes.size());
-        const int64_t window = size / 200;  // candidates within 0.5% past the target
+        std::map<uint64_t, int> wanted;  // landmark offset -> percent
+        for (int percent : kPercents) {
+            uint64_t target = s.doc->bytes.size() * uint64_t(percent) / 100;
+            auto it = std::lower_bound(s.doc->landmarks.begin(), s.doc->landmarks.end(), target);
+            if (it != s.doc->landmarks.end()) wanted[*it] = percent;
+        }
         s.io = std::make_unique<MemoryHostIo>(s.doc->bytes);
         s.reading = std::make_unique<Reading>(s.io->io(), Breaks::kStop);
-        std::map<int, std::vector<Candidate>> candidates;
-        Candidate* open = nullptr;  // the candidate whose chunk is being read
-        while (true) {
+        for (;;) {
             int16_t result = s.reading->Read();
-            bool ended = s.reading->documentEnded() || result != 0;
+            if (s.reading->documentEnded() || result != 0) break;
             SaveData mark = s.reading->Mark();
-            int32_t offset = MarkOffset(mark);
-            if (open != nullptr) {
-                open->chunk = offset - open->offset;
-                open = nullptr;
-            }
-            if (ended) break;
-            for (int percent : kPercents) {
-                int64_t target = size * percent / 100;
-                if (offset >= target && offset < target + window) {
-                    candidates[percent].push_back({mark, offset});
-                    open = &candidates[percent].back();
-                }
-            }
+            auto it = wanted.find(uint64_t(MarkOffset(mark)));
+            if (it != wanted.end()) s.marks[it->second] = mark;
         }
-        auto closest = [](const std::vector<Candidate>& list, int32_t length) {
-            const Candidate* best = &list.front();
-            for (const Candidate& c : list)
-                if (std::abs(c.chunk - length) < std::abs(best->chunk - length)) best = &c;
-            return *best;
-        };
-        const std::vector<Candidate>& middle = candidates[50];
-        Candidate reference = closest(middle, middle[middle.size() / 2].chunk);
-        for (int percent : kPercents)
-            s.marks[percent] = closest(candidates[percent], reference.chunk);
         return s;
     }();
     return setup;
 }
 
 // One return and the read after it.
-void ReturnAndRead(ReturnSetup& s, const Candidate& c, benchmark::State& state) {
-    if (s.reading->Return(c.mark) != 0) state.SkipWithError("VwStreamSeek failed");
+void ReturnAndRead(ReturnSetup& s, const SaveData& mark, benchmark::State& state) {
+    if (s.reading->Return(mark) != 0) state.SkipWithError("VwStreamSeek failed");
     if (s.reading->Read() != 0) state.SkipWithError("VwStreamRead failed");
 }
 
-// Arg: the mark's place in percent of the document.
+bool HasMarks(ReturnSetup& s, benchmark::State& state) {
+    if (s.marks.size() == std::size(kPercents)) return true;
+    state.SkipWithError("no landmark at one of the targets");
+    return false;
+}
+
+// Arg: the mark's place in percent of the document. Between two timed
+// returns an untimed one goes to another mark far away, so that every timed
+// return leaves the reader's buffer, as a host's return from elsewhere does.
 void BM_ReturnToMark(benchmark::State& state) {
     ReturnSetup& s = Setup();
-    const Candidate& c = s.marks.at(int(state.range(0)));
+    if (!HasMarks(s, state)) return;
+    const int percent = int(state.range(0));
+    const SaveData& mark = s.marks.at(percent);
+    const SaveData& away = s.marks.at(percent == 1 ? 99 : 1);
     IoCounts before = s.io->counts;
-    for (auto _ : state) ReturnAndRead(s, c, state);
+    IoCounts away_counts;
+    for (auto _ : state) {
+        IoCounts a = s.io->counts;
+        ReturnAndRead(s, away, state);
+        away_counts.seeks += s.io->counts.seeks - a.seeks;
+        away_counts.reads += s.io->counts.reads - a.reads;
+        auto start = Clock::now();
+        ReturnAndRead(s, mark, state);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
     const double n = double(state.iterations());
-    state.counters["offset_MiB"] = double(c.offset) / kMiB;
-    state.counters["chunk_bytes"] = c.chunk;
-    state.counters["seeks/return"] = double(s.io->counts.seeks - before.seeks) / n;
-    state.counters["reads/return"] = double(s.io->counts.reads - before.reads) / n;
+    state.counters["offset_MiB"] = double(MarkOffset(mark)) / kMiB;
+    state.counters["seeks/return"] =
+        double(s.io->counts.seeks - before.seeks - away_counts.seeks) / n;
+    state.counters["reads/return"] =
+        double(s.io->counts.reads - before.reads - away_counts.reads) / n;
 }
-BENCHMARK(BM_ReturnToMark)->ArgName("percent")->Arg(1)->Arg(50)->Arg(99)->Apply(AddSpread);
+BENCHMARK(BM_ReturnToMark)
+    ->ArgName("percent")
+    ->Arg(1)
+    ->Arg(50)
+    ->Arg(99)
+    ->UseManualTime()
+    ->Apply(AddSpread);
 
 // The returns to 1% and to 99% in turn; the ratio of their times.
 void BM_ReturnCostRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     ReturnSetup& s = Setup();
-    const Candidate& near = s.marks.at(1);
-    const Candidate& far = s.marks.at(99);
+    if (!HasMarks(s, state)) return;
+    const SaveData& near = s.marks.at(1);
+    const SaveData& far = s.marks.at(99);
     Clock::duration nearTime{}, farTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
