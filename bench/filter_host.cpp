@@ -171,7 +171,9 @@ void SetBufferKb(uint32_t kilobytes) {
 
 const FilterEntries& FilterEntries::Get() {
     static const FilterEntries entries = [] {
-        void* handle = dlopen(MSF_FILTER_PATH, RTLD_NOW | RTLD_LOCAL);
+        // MSF_BENCH_FILTER names another build of the library, to compare two.
+        const char* path = std::getenv("MSF_BENCH_FILTER");
+        void* handle = dlopen(path != nullptr ? path : MSF_FILTER_PATH, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
             std::exit(1);
