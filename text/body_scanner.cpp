@@ -111,7 +111,12 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
             ReportBreak(inst, kBreakDocument);  // an open region stays open
             return ScanEnd::kDocumentEnd;
         }
-        switch (table.action[c]) {
+        ByteAction action = table.action[c];
+        if (action == ByteAction::kChar) [[likely]] {
+            ReportChar(inst, c);
+            continue;
+        }
+        switch (action) {
             case ByteAction::kChar:
                 ReportChar(inst, c);
                 break;
