@@ -54,6 +54,15 @@ constexpr ByteTable BuildByteTable(BodyVersion version) {
 constexpr ByteTable kByteTables[kBodyVersionCount] = {
     BuildByteTable(kVersion1), BuildByteTable(kVersion2), BuildByteTable(kOtherVersion)};
 
+// The table's widest row, 0x20 to 0xFE, is a character in every version: one
+// range test takes the bytes that make up nearly all of a text past the
+// table. Bytes below 0x20, 0xFF and kEndOfData fall outside.
+constexpr bool IsPlainCharacter(uint16_t c) {
+    return uint16_t(c - 0x20) < 0xFF - 0x20;
+}
+static_assert(IsPlainCharacter(0x20) && IsPlainCharacter(0xFE) && !IsPlainCharacter(0x1F) &&
+              !IsPlainCharacter(0xFF) && !IsPlainCharacter(kEndOfData));
+
 BodyVersion BodyVersionOf(int32_t formatVersion) {
     return formatVersion == 1 ? kVersion1 : formatVersion == 2 ? kVersion2 : kOtherVersion;
 }
@@ -107,16 +116,15 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
     const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
     for (;;) {
         uint16_t c = NextByte(reader);
+        if (IsPlainCharacter(c)) [[likely]] {
+            ReportChar(inst, c);
+            continue;
+        }
         if (c == kEndOfData) {
             ReportBreak(inst, kBreakDocument);  // an open region stays open
             return ScanEnd::kDocumentEnd;
         }
-        ByteAction action = table.action[c];
-        if (action == ByteAction::kChar) [[likely]] {
-            ReportChar(inst, c);
-            continue;
-        }
-        switch (action) {
+        switch (table.action[c]) {
             case ByteAction::kChar:
                 ReportChar(inst, c);
                 break;
