@@ -57,11 +57,24 @@ constexpr ByteTable kByteTables[kBodyVersionCount] = {
 // The table's widest row, 0x20 to 0xFE, is a character in every version: one
 // range test takes the bytes that make up nearly all of a text past the
 // table. Bytes below 0x20, 0xFF and kEndOfData fall outside.
-constexpr bool IsPlainCharacter(uint16_t c) {
-    return uint16_t(c - 0x20) < 0xFF - 0x20;
+constexpr bool IsPlainCharacter(uint32_t c) {
+    return c - 0x20 < 0xFF - 0x20;
 }
 static_assert(IsPlainCharacter(0x20) && IsPlainCharacter(0xFE) && !IsPlainCharacter(0x1F) &&
               !IsPlainCharacter(0xFF) && !IsPlainCharacter(kEndOfData));
+
+// The run of characters from here on: reported one by one; returns the first
+// byte that is not one. A function of its own, so that the loop stays this
+// small.
+__attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst) {
+    for (;;) {
+        // NextByte, written out for a 32-bit value: the fetched byte needs no
+        // widening before the report.
+        uint32_t c = --reader->bytesLeft < 0 ? RefillBuffer(reader) : *reader->readPtr++;
+        if (!IsPlainCharacter(c)) return uint16_t(c);
+        ReportChar(inst, c);
+    }
+}
 
 BodyVersion BodyVersionOf(int32_t formatVersion) {
     return formatVersion == 1 ? kVersion1 : formatVersion == 2 ? kVersion2 : kOtherVersion;
@@ -115,11 +128,7 @@ uint8_t Operand(ByteReader* reader) {
 ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
     const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
     for (;;) {
-        uint16_t c = NextByte(reader);
-        if (IsPlainCharacter(c)) [[likely]] {
-            ReportChar(inst, c);
-            continue;
-        }
+        uint16_t c = ReportCharacters(reader, inst);
         if (c == kEndOfData) {
             ReportBreak(inst, kBreakDocument);  // an open region stays open
             return ScanEnd::kDocumentEnd;
