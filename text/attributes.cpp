@@ -33,6 +33,47 @@ constexpr PairTarget kPairTargets[] = {
     {0x0002, 0x00, 0x02, 0x28}, {0x0020, 0x00, 0x14, 0x00}, {0x0080, 0x00, 0x08, 0x00},
 };
 
+constexpr int kAttributeCount = 9;
+constexpr uint16_t kAttributeBits = 0x01FF;  // the nine bits; a restored block may hold others
+
+// Pair order, as kPairTargets lists it.
+constexpr uint16_t kPairOrder[] = {0x0001, 0x0040, 0x0004, 0x0100, 0x0010,
+                                   0x0008, 0x0002, 0x0020, 0x0080};
+static_assert([] {
+    for (int i = 0; i < kAttributeCount; ++i)
+        if (kPairOrder[i] != kPairTargets[i].bit) return false;
+    return true;
+}());
+
+// One of the orders as a walk over a set of attributes: bit i of ranked[set]
+// stands for the order's i-th attribute, so the set bits of ranked[set],
+// lowest first, are the set's attributes in that order. Only the attributes
+// of the set are visited.
+struct OrderWalk {
+    uint16_t bitAt[kAttributeCount];
+    uint16_t ranked[kAttributeBits + 1];
+};
+
+constexpr OrderWalk BuildOrderWalk(const uint16_t (&order)[kAttributeCount]) {
+    OrderWalk w{};
+    for (int i = 0; i < kAttributeCount; ++i) w.bitAt[i] = order[i];
+    for (int set = 0; set <= kAttributeBits; ++set)
+        for (int i = 0; i < kAttributeCount; ++i)
+            if (set & order[i]) w.ranked[set] |= uint16_t(1u << i);
+    return w;
+}
+
+constexpr OrderWalk kStateWalk = BuildOrderWalk(kStateOrder);
+constexpr OrderWalk kTransitionWalk = BuildOrderWalk(kTransitionOrder);
+constexpr OrderWalk kPairWalk = BuildOrderWalk(kPairOrder);
+
+// Calls each(bit) for the attributes of set, in the walk's order.
+template <typename Each>
+void Walk(const OrderWalk& walk, uint16_t set, Each each) {
+    for (unsigned m = walk.ranked[set & kAttributeBits]; m != 0; m &= m - 1)
+        each(walk.bitAt[__builtin_ctz(m)]);
+}
+
 // The version-1 escape byte's bits, in escape order, and the attributes they set.
 struct EscapeBit {
     uint8_t escapeBit;
@@ -45,9 +86,51 @@ void ReportAttribute(FilterInstance* inst, uint16_t bit, bool on) {
     ReportProperty(inst, kPropertyAttribute, AttributeCode(bit), on ? 1 : 0, 0);
 }
 
-bool PairTargetOn(const PairTarget& t, uint8_t b1, uint8_t b2) {
+constexpr bool PairTargetOn(const PairTarget& t, uint8_t b1, uint8_t b2) {
     return (t.b1Any == 0 || (b1 & t.b1Any)) && (t.b2Any == 0 || (b2 & t.b2Any)) && !(b2 & t.b2None);
 }
+
+// The pair's targets as one word, from three tables built from kPairTargets:
+// each target depends on b1 alone or on b2 alone, and b2 may veto a target
+// that b1 sets. So two lookups and a mask give the nine targets at once.
+struct PairWords {
+    uint16_t fromB1[256];   // targets that b1 turns on
+    uint16_t vetoB2[256];   // targets that b2 keeps off
+    uint16_t fromB2[256];   // targets that b2 turns on
+};
+
+constexpr PairWords BuildPairWords() {
+    PairWords w{};
+    for (int v = 0; v < 256; ++v) {
+        for (const PairTarget& t : kPairTargets) {
+            if (t.b1Any != 0 && (v & t.b1Any)) w.fromB1[v] |= t.bit;
+            if (t.b1Any != 0 && (v & t.b2None)) w.vetoB2[v] |= t.bit;
+            if (t.b1Any == 0 && PairTargetOn(t, 0, uint8_t(v))) w.fromB2[v] |= t.bit;
+        }
+    }
+    return w;
+}
+
+constexpr PairWords kPairWords = BuildPairWords();
+
+constexpr uint16_t PairTargets(uint8_t b1, uint8_t b2) {
+    return uint16_t((kPairWords.fromB1[b1] & ~kPairWords.vetoB2[b2]) | kPairWords.fromB2[b2]);
+}
+
+// The tables give what the rule gives (over the six low bits of each byte,
+// which hold every bit that the rule reads).
+constexpr bool PairWordsMatchRule() {
+    for (const PairTarget& t : kPairTargets)
+        if (t.b1Any != 0 && t.b2Any != 0) return false;  // the split needs one side each
+    for (int b1 = 0; b1 < 64; ++b1)
+        for (int b2 = 0; b2 < 64; ++b2)
+            for (const PairTarget& t : kPairTargets)
+                if (PairTargetOn(t, uint8_t(b1), uint8_t(b2)) !=
+                    bool(PairTargets(uint8_t(b1), uint8_t(b2)) & t.bit))
+                    return false;
+    return true;
+}
+static_assert(PairWordsMatchRule());
 
 bool IsResetPair(uint8_t b1, uint8_t b2) {
     return b1 == 0 && (b2 == 0 || (b2 & 0x80));
@@ -56,37 +139,28 @@ bool IsResetPair(uint8_t b1, uint8_t b2) {
 }  // namespace
 
 void ReportAttributeState(FilterInstance* inst, bool reportOffs) {
-    for (uint16_t bit : kStateOrder) {
-        bool on = inst->save.attrFlags & bit;
-        if (on || reportOffs) ReportAttribute(inst, bit, on);
-    }
+    const uint16_t flags = inst->save.attrFlags;
+    Walk(kStateWalk, reportOffs ? kAttributeBits : flags,
+         [&](uint16_t bit) { ReportAttribute(inst, bit, flags & bit); });
 }
 
 void TransitionAttributes(FilterInstance* inst, uint16_t newWord) {
-    for (uint16_t bit : kTransitionOrder) {
-        bool was = inst->save.attrFlags & bit;
-        bool will = newWord & bit;
-        if (was != will) ReportAttribute(inst, bit, will);
-    }
+    Walk(kTransitionWalk, inst->save.attrFlags ^ newWord,
+         [&](uint16_t bit) { ReportAttribute(inst, bit, newWord & bit); });
 }
 
 void ApplyAttributePair(FilterInstance* inst, uint8_t b1, uint8_t b2) {
     uint16_t& flags = inst->save.attrFlags;
     if (IsResetPair(b1, b2)) {
-        for (uint16_t bit : kStateOrder)
-            if (flags & bit) ReportAttribute(inst, bit, false);
+        Walk(kStateWalk, flags, [&](uint16_t bit) { ReportAttribute(inst, bit, false); });
         flags = 0;
     }
-    for (const PairTarget& target : kPairTargets) {
-        bool on = PairTargetOn(target, b1, b2);
-        if (on && !(flags & target.bit)) {
-            flags |= target.bit;
-            ReportAttribute(inst, target.bit, true);
-        } else if (!on && (flags & target.bit)) {
-            flags &= uint16_t(~target.bit);
-            ReportAttribute(inst, target.bit, false);
-        }
-    }
+    // Those that change, in pair order.
+    const uint16_t targets = PairTargets(b1, b2);
+    Walk(kPairWalk, targets ^ flags, [&](uint16_t bit) {
+        flags ^= bit;
+        ReportAttribute(inst, bit, targets & bit);
+    });
 }
 
 void ApplyAttributeEscape(FilterInstance* inst, uint8_t e) {
