@@ -105,17 +105,4 @@ int32_t SeekReader(ByteReader* reader, uint32_t offset) {
     return io->seek(io, 0, offset);
 }
 
-uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits) {
-    uint16_t value = 0;
-    for (int16_t i = 0; i < maxDigits; ++i) {
-        uint16_t c = NextByte(reader);
-        if (c < '0' || c > '9') {
-            UngetByte(reader);
-            break;
-        }
-        value = uint16_t(value * 10 + (c - '0'));
-    }
-    return value;
-}
-
 }  // namespace manuscript

@@ -56,7 +56,19 @@ inline uint32_t CurrentOffset(const ByteReader* reader) {
 int32_t SeekReader(ByteReader* reader, uint32_t offset);
 
 // At most maxDigits ASCII digits, accumulated modulo 65536; the first
-// non-digit is pushed back. No digit gives 0.
-uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits);
+// non-digit is pushed back. No digit gives 0. Inline like the fetch: every
+// caller passes a constant width, and the call would cost as much as a digit.
+inline uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits) {
+    uint16_t value = 0;
+    for (int16_t i = 0; i < maxDigits; ++i) {
+        uint16_t c = NextByte(reader);
+        if (c < '0' || c > '9') {
+            UngetByte(reader);
+            break;
+        }
+        value = uint16_t(value * 10 + (c - '0'));
+    }
+    return value;
+}
 
 }  // namespace manuscript
