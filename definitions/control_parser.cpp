@@ -9,12 +9,15 @@
 namespace manuscript {
 namespace {
 
-constexpr uint16_t kCR = 0x0D;
-constexpr uint16_t kLF = 0x0A;
 constexpr uint16_t kVersion1TextStart = 0xFF;
 
 constexpr uint16_t kHeaderTrigger = 8;   // after "PHB"
 constexpr uint16_t kFooterTrigger = 16;  // after "PFB"
+
+// The offset of the line whose first byte was just fetched.
+uint32_t LineOffset(const ByteReader* reader) {
+    return CurrentOffset(reader) - 1;
+}
 
 bool IsDigit1To9(uint16_t c) {
     return c >= '1' && c <= '9';
@@ -27,8 +30,8 @@ struct GroupFlags {
     bool keepGoing = true;
 };
 
-// Within a line, an inline group is skipped to its closing pair; the byte
-// after the pair is returned. The end of data ends the whole skip.
+}  // namespace
+
 uint16_t SkipGroupInLine(ByteReader* reader) {
     int16_t depth = 0;
     for (;;) {
@@ -42,6 +45,8 @@ uint16_t SkipGroupInLine(ByteReader* reader) {
         }
     }
 }
+
+namespace {
 
 // "*R", "*B", "*E". Returns the last byte read, or kEndOfData with ended set.
 uint16_t StarLine(ByteReader* reader, FilterInstance* inst, GroupFlags* flags, bool* ended) {
@@ -237,27 +242,11 @@ void TLine(ByteReader* reader, FilterInstance* inst) {
 
 }  // namespace
 
-void SkipLineRest(ByteReader* reader, uint16_t current) {
-    uint16_t c = current;
-    for (;;) {
-        if (c == kEndOfData) return;
-        if (c == kCR) {
-            c = NextByte(reader);
-            if (c == kLF || c == kEndOfData) return;
-        } else if (c == kGroupOpener) {
-            c = SkipGroupInLine(reader);
-        } else {
-            c = NextByte(reader);
-        }
-    }
-}
-
 int16_t ParseControlLines(ByteReader* reader, FilterInstance* inst) {
     SaveBlock& save = inst->save;
     save.stateFlags |= kNoCwLine;
     GroupFlags flags;
     for (;;) {
-        uint32_t lineOffset = CurrentOffset(reader);
         uint16_t b = NextByte(reader);
         uint16_t last = b;  // what the rest-of-line skip starts from
         switch (b) {
@@ -285,10 +274,10 @@ int16_t ParseControlLines(ByteReader* reader, FilterInstance* inst) {
                 --save.nestLevel;
                 break;
             case 'B':
-                last = BLine(reader, inst, &flags, lineOffset);
+                last = BLine(reader, inst, &flags, LineOffset(reader));
                 break;
             case 'C':
-                last = CLine(reader, inst, &flags, lineOffset);
+                last = CLine(reader, inst, &flags, LineOffset(reader));
                 break;
             case 'F':
                 last = FLine(reader, inst);

@@ -3,8 +3,12 @@
 
 #include "input/byte_reader.h"
 #include "interface/filter_instance.h"
+#include "text/inline_groups.h"
 
 namespace manuscript {
+
+inline constexpr uint16_t kCR = 0x0D;
+inline constexpr uint16_t kLF = 0x0A;
 
 inline constexpr int16_t kLinesGoOn = 1;
 inline constexpr int16_t kDocumentEnded = -1;
@@ -13,8 +17,26 @@ inline constexpr int16_t kDocumentEnded = -1;
 // end of the document. Returns kLinesGoOn or kDocumentEnded.
 int16_t ParseControlLines(ByteReader* reader, FilterInstance* inst);
 
+// Within a line, an inline group is skipped to its closing pair; the byte
+// after the pair is returned. The end of data ends the whole skip.
+uint16_t SkipGroupInLine(ByteReader* reader);
+
 // Skips the rest of a line; current is the last byte read or put back. A line
-// ends only at CR LF; inline groups on the way are skipped whole.
-void SkipLineRest(ByteReader* reader, uint16_t current);
+// ends only at CR LF; inline groups on the way are skipped whole. Inline: it
+// ends every control line, most often after two fetches.
+inline void SkipLineRest(ByteReader* reader, uint16_t current) {
+    uint16_t c = current;
+    for (;;) {
+        if (c == kEndOfData) return;
+        if (c == kCR) {
+            c = NextByte(reader);
+            if (c == kLF || c == kEndOfData) return;
+        } else if (c == kGroupOpener) {
+            c = SkipGroupInLine(reader);
+        } else {
+            c = NextByte(reader);
+        }
+    }
+}
 
 }  // namespace manuscript
