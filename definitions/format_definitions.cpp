@@ -15,40 +15,21 @@ constexpr AttributeWordBit kAttributeWordTable[] = {
 };
 constexpr uint16_t kNoAttributesBit = 0x8000;
 
-// The fields of a level table entry or a block that a definition can set.
-struct TargetFields {
-    uint16_t* attrFlags;
-    int16_t* indentMode;
-    int16_t* lineSpacing;
-    int16_t* alignment;
-    int16_t* tabCount;
-    TabList* tabs;
-    bool isBlock;
-};
-
-template <typename Format>
-TargetFields FieldsOf(Format& format, TabList* tabs, bool isBlock) {
-    return {&format.attrFlags,
-            &format.indentMode,
-            &format.lineSpacing,
-            &format.alignment,
-            &format.tabCount,
-            tabs,
-            isBlock};
-}
-
-TargetFields SelectTarget(FilterInstance* inst, DefinitionTarget target, int level) {
+// Calls apply(format, tabs, isBlock) with the record that a definition goes
+// to: an entry of a level table or a pending block, and its tab list.
+template <typename Apply>
+void WithTarget(FilterInstance* inst, DefinitionTarget target, int level, Apply apply) {
     ReadingState& state = inst->state;
     switch (target) {
         case DefinitionTarget::kHLevels:
-            return FieldsOf(inst->save.hLevels[level], &state.hLevelTabs[level], false);
+            return apply(inst->save.hLevels[level], &state.hLevelTabs[level], false);
         case DefinitionTarget::kTLevels:
-            return FieldsOf(inst->save.tLevels[level], &state.tLevelTabs[level], false);
+            return apply(inst->save.tLevels[level], &state.tLevelTabs[level], false);
         case DefinitionTarget::kCBlock:
-            return FieldsOf(state.cBlock, &state.cBlock.tabs, true);
+            return apply(state.cBlock, &state.cBlock.tabs, true);
         case DefinitionTarget::kBBlock:
         default:
-            return FieldsOf(state.bBlock, &state.bBlock.tabs, true);
+            return apply(state.bBlock, &state.bBlock.tabs, true);
     }
 }
 
@@ -93,31 +74,32 @@ int16_t ParseTabList(ByteReader* reader, TabList* list) {
 
 void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, DefinitionTarget target,
                            int level, bool restoring) {
-    TargetFields fields = SelectTarget(inst, target, level);
-    switch (NextByte(reader)) {
-        case 'A':
-            *fields.attrFlags = ConvertAttributeWord(ReadDecimalField(reader, 5));
-            break;
-        case 'F':
-            ReadDecimalField(reader, 1);
-            break;  // read, not kept
-        case 'I':
-            *fields.indentMode = int16_t(ReadDecimalField(reader, 1));
-            break;
-        case 'J':
-            // Any byte, taken as signed: 0x80 and above (and the end of data) are not set.
-            *fields.alignment = int16_t(int8_t(uint8_t(NextByte(reader))));
-            break;
-        case 'L':
-            *fields.lineSpacing = int16_t(ReadDecimalField(reader, 4));
-            break;
-        case 'T':
-            *fields.tabCount = ParseTabList(reader, fields.tabs);
-            if (fields.isBlock && !restoring) inst->save.formatChanged |= kTabsChanged;
-            break;
-        default:
-            break;  // the letter is consumed
-    }
+    WithTarget(inst, target, level, [&](auto& format, TabList* tabs, bool isBlock) {
+        switch (NextByte(reader)) {
+            case 'A':
+                format.attrFlags = ConvertAttributeWord(ReadDecimalField(reader, 5));
+                break;
+            case 'F':
+                ReadDecimalField(reader, 1);
+                break;  // read, not kept
+            case 'I':
+                format.indentMode = int16_t(ReadDecimalField(reader, 1));
+                break;
+            case 'J':
+                // Any byte, taken as signed: 0x80 and above (and the end of data) are not set.
+                format.alignment = int16_t(int8_t(uint8_t(NextByte(reader))));
+                break;
+            case 'L':
+                format.lineSpacing = int16_t(ReadDecimalField(reader, 4));
+                break;
+            case 'T':
+                format.tabCount = ParseTabList(reader, tabs);
+                if (isBlock && !restoring) inst->save.formatChanged |= kTabsChanged;
+                break;
+            default:
+                break;  // the letter is consumed
+        }
+    });
 }
 
 void ResetFormatBlock(FilterInstance* inst, BlockChoice which) {
