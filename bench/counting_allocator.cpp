@@ -6,6 +6,7 @@ extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* block);
 }
 
@@ -64,6 +65,25 @@ void* realloc(void* block, size_t size) {
             ++bench::counts.reallocations;
     }
     return __libc_realloc(block, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+    if (bench::counting) ++bench::counts.allocations;
+    return __libc_memalign(alignment, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+    if (bench::counting) ++bench::counts.allocations;
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    if (bench::counting) ++bench::counts.allocations;
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return 22;  // EINVAL
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr && size != 0) return 12;  // ENOMEM
+    *block = p;
+    return 0;
 }
 
 void free(void* block) {

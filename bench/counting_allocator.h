@@ -1,6 +1,6 @@
 // Counts the allocations of the whole process while counting is on. The
-// benchmark binary defines malloc, calloc, realloc and free itself and exports
-// them, so the filter library, loaded with dlopen, binds its calls to these;
+// benchmark binary defines malloc, calloc, realloc, aligned_alloc, memalign,
+// posix_memalign and free itself and exports them, so the filter library, loaded with dlopen, binds its calls to these;
 // each counts and hands the request on to the C library's own allocator
 // (__libc_malloc and friends), so memory from either side may be freed by the
 // other.
@@ -11,7 +11,7 @@
 namespace bench {
 
 struct AllocationCounts {
-    uint64_t allocations = 0;  // malloc, calloc, and realloc of a null block
+    uint64_t allocations = 0;  // malloc, calloc, the aligned ones, and realloc of a null block
     uint64_t reallocations = 0;
     uint64_t frees = 0;  // of a block that is not null
 };
