@@ -30,6 +30,15 @@ constexpr char kBuildDate[] = __DATE__;
 constexpr char kBuildTime[] = __TIME__;
 static_assert(sizeof kBuildDate == 12 && sizeof kBuildTime == 9);
 
+// The instance starts on a cache line: the routine places, at byte 4764 and
+// so not 8-byte aligned, then lie within one line each for every routine that
+// is called per byte or per attribute (ReportChar, ReportProperty, ...);
+// otherwise ReportChar's place could straddle two lines, and every character
+// would pay for a split load.
+constexpr size_t kInstanceAlignment = 64;
+constexpr size_t kInstanceBytes =
+    (sizeof(FilterInstance) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+
 void Put16(void* out, size_t index, uint16_t value) {
     memcpy(static_cast<uint8_t*>(out) + 2 * index, &value, sizeof value);
 }
@@ -85,8 +94,10 @@ MSF_EXPORT void VwGetRtns(VwRoutine* table, uint16_t count) {
 }
 
 MSF_EXPORT FilterInstance* VwAllocProc(void) {
-    FilterInstance* inst = static_cast<FilterInstance*>(calloc(1, sizeof(FilterInstance)));
-    if (inst != nullptr) inst->self = inst;
+    FilterInstance* inst = static_cast<FilterInstance*>(aligned_alloc(kInstanceAlignment, kInstanceBytes));
+    if (inst == nullptr) return nullptr;
+    memset(inst, 0, kInstanceBytes);
+    inst->self = inst;
     return inst;
 }
 
