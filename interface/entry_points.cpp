@@ -94,7 +94,8 @@ MSF_EXPORT void VwGetRtns(VwRoutine* table, uint16_t count) {
 }
 
 MSF_EXPORT FilterInstance* VwAllocProc(void) {
-    FilterInstance* inst = static_cast<FilterInstance*>(aligned_alloc(kInstanceAlignment, kInstanceBytes));
+    FilterInstance* inst =
+        static_cast<FilterInstance*>(aligned_alloc(kInstanceAlignment, kInstanceBytes));
     if (inst == nullptr) return nullptr;
     memset(inst, 0, kInstanceBytes);
     inst->self = inst;

@@ -94,9 +94,9 @@ constexpr bool PairTargetOn(const PairTarget& t, uint8_t b1, uint8_t b2) {
 // each target depends on b1 alone or on b2 alone, and b2 may veto a target
 // that b1 sets. So two lookups and a mask give the nine targets at once.
 struct PairWords {
-    uint16_t fromB1[256];   // targets that b1 turns on
-    uint16_t vetoB2[256];   // targets that b2 keeps off
-    uint16_t fromB2[256];   // targets that b2 turns on
+    uint16_t fromB1[256];  // targets that b1 turns on
+    uint16_t vetoB2[256];  // targets that b2 keeps off
+    uint16_t fromB2[256];  // targets that b2 turns on
 };
 
 constexpr PairWords BuildPairWords() {
