@@ -350,7 +350,11 @@ Returns TakeReturns(ByteTaker& in) {
 Host::Host(Bytes document, const HostOptions& options) : options_(options), previous_(g_current) {
     g_current = this;
     const uint64_t n = document.size();
-    workLimit_ = 64 * (n + 256) * (2 + n / 512);
+    // Named lookups may each read the area again: lookups times area is the
+    // one product of sizes, paid per read call, and a misbehaving host may
+    // deliver a byte per call.
+    const uint64_t bytesPerRead = options.behaviour == IoBehaviour::kPlain ? 512 : 16;
+    workLimit_ = 64 * (n + 256) * (2 + n / bytesPerRead);
     io_.row = HostIo{};
     io_.row.read = IoRead;
     io_.row.seek = IoSeek;
