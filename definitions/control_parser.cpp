@@ -85,7 +85,7 @@ uint16_t BLine(ByteReader* reader, FilterInstance* inst, GroupFlags* flags, uint
     uint16_t k = NextByte(reader);
     switch (k) {
         case 'F':
-            ParseFormatDefinition(reader, inst, DefinitionTarget::kBBlock, 0, false);
+            ParseFormatDefinition<DefinitionTarget::kBBlock>(reader, inst, 0, false);
             break;
         case 'G':
             if (inst->state.namedDefsOffset >= 0) LookupNamedDefinition(reader, inst);
@@ -112,7 +112,7 @@ uint16_t CLine(ByteReader* reader, FilterInstance* inst, GroupFlags* flags, uint
     uint16_t k = NextByte(reader);
     switch (k) {
         case 'F':
-            ParseFormatDefinition(reader, inst, DefinitionTarget::kCBlock, 0, false);
+            ParseFormatDefinition<DefinitionTarget::kCBlock>(reader, inst, 0, false);
             break;
         case 'L':
             inst->state.cBlock.leftAdjust = int16_t(ReadDecimalField(reader, 2));
@@ -176,13 +176,13 @@ uint16_t FLine(ByteReader* reader, FilterInstance* inst) {
     }
     switch (k) {
         case 'H':
-            ParseFormatDefinition(reader, inst, DefinitionTarget::kHLevels, digit, false);
+            ParseFormatDefinition<DefinitionTarget::kHLevels>(reader, inst, digit, false);
             break;
         case 'T':
-            ParseFormatDefinition(reader, inst, DefinitionTarget::kTLevels, digit, false);
+            ParseFormatDefinition<DefinitionTarget::kTLevels>(reader, inst, digit, false);
             break;
         case 'S':
-            ParseFormatDefinition(reader, inst, DefinitionTarget::kBBlock, 0, false);
+            ParseFormatDefinition<DefinitionTarget::kBBlock>(reader, inst, 0, false);
             break;
         case 'I':
             return LevelIndentStep(reader, inst, digit);

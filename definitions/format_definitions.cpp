@@ -72,8 +72,8 @@ int16_t ParseTabList(ByteReader* reader, TabList* list) {
     }
 }
 
-void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, DefinitionTarget target,
-                           int level, bool restoring) {
+template <DefinitionTarget target>
+void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, int level, bool restoring) {
     WithTarget(inst, target, level, [&](auto& format, TabList* tabs, bool isBlock) {
         switch (NextByte(reader)) {
             case 'A':
@@ -100,6 +100,32 @@ void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, DefinitionT
                 break;  // the letter is consumed
         }
     });
+}
+
+template void ParseFormatDefinition<DefinitionTarget::kHLevels>(ByteReader*, FilterInstance*, int,
+                                                                bool);
+template void ParseFormatDefinition<DefinitionTarget::kTLevels>(ByteReader*, FilterInstance*, int,
+                                                                bool);
+template void ParseFormatDefinition<DefinitionTarget::kCBlock>(ByteReader*, FilterInstance*, int,
+                                                               bool);
+template void ParseFormatDefinition<DefinitionTarget::kBBlock>(ByteReader*, FilterInstance*, int,
+                                                               bool);
+
+void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, DefinitionTarget target,
+                           int level, bool restoring) {
+    switch (target) {
+        case DefinitionTarget::kHLevels:
+            return ParseFormatDefinition<DefinitionTarget::kHLevels>(reader, inst, level,
+                                                                     restoring);
+        case DefinitionTarget::kTLevels:
+            return ParseFormatDefinition<DefinitionTarget::kTLevels>(reader, inst, level,
+                                                                     restoring);
+        case DefinitionTarget::kCBlock:
+            return ParseFormatDefinition<DefinitionTarget::kCBlock>(reader, inst, level, restoring);
+        case DefinitionTarget::kBBlock:
+        default:
+            return ParseFormatDefinition<DefinitionTarget::kBBlock>(reader, inst, level, restoring);
+    }
 }
 
 void ResetFormatBlock(FilterInstance* inst, BlockChoice which) {

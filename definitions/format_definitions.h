@@ -17,6 +17,10 @@ enum BlockChoice { kResetCBlock = 0, kResetBBlock = 1 };
 // is rebuilt, where a block's tab list does not mark the tabs changed.
 void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, DefinitionTarget target,
                            int level, bool restoring);
+// The same with the target fixed where the line's letters already name it,
+// so that the line's parser does not branch on the target again.
+template <DefinitionTarget target>
+void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, int level, bool restoring);
 
 // Reads "05,10R15"-style entries into list; returns how many it stored.
 // A list longer than the 50 places is read to its end, its first 50 kept.
