@@ -20,7 +20,13 @@ CharRoutine charRoutine = {QuietReportChar, kUser1, kUser2};
 
 }  // namespace
 
-uint64_t FloorPass(const Document& document, HostIo* io, bool* ok) {
+// Built twice: into the program as FloorPass, into the floor library as
+// FloorPassFromLibrary.
+#ifndef MSF_FLOOR_PASS
+#define MSF_FLOOR_PASS FloorPass
+#endif
+
+uint64_t MSF_FLOOR_PASS(const Document& document, HostIo* io, bool* ok) {
     using manuscript::NextByte;
     ByteReader* reader = manuscript::CreateByteReader(io);
     *ok = reader != nullptr;

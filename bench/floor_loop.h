@@ -17,4 +17,9 @@ namespace bench {
 // that no fetch can be left out. False in ok when the reader could not be made.
 uint64_t FloorPass(const Document& document, HostIo* io, bool* ok);
 
+// The same pass built into a shared library of its own (libmanuscript_bench_floor),
+// which calls the routine in this program as the filter does: a call and its
+// return between two objects mapped far apart cost more than within one.
+uint64_t FloorPassFromLibrary(const Document& document, HostIo* io, bool* ok);
+
 }  // namespace bench

@@ -29,7 +29,7 @@ bool FilterPass(const Document& doc) {
 }
 
 // Args: mix, size in MiB, buffer size in kB. The iteration time is the
-// filter's; the counters give the floor's throughput and the ratio.
+// filter's; the counters give the throughput and the ratio of both floors.
 void BM_Reading(benchmark::State& state) {
     const Mix mix = Mix(state.range(0));
     const Document& doc = CachedDocument(mix, size_t(state.range(1) * kMiB));
@@ -45,33 +45,41 @@ void BM_Reading(benchmark::State& state) {
     }
     double filterSeconds = 0;
     double floorSeconds = 0;
-    bool floorFirst = false;
+    double libraryFloorSeconds = 0;
+    int first = 0;  // which pass goes first, in turn
     for (auto _ : state) {
-        double filterTime = 0;
-        double floorTime = 0;
-        for (int turn = 0; turn < 2; ++turn) {
+        double seconds[3] = {};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int pass = (first + turn) % 3;
+            bool ok = true;
             auto start = Clock::now();
-            if ((turn == 0) != floorFirst) {
-                if (!FilterPass(doc)) state.SkipWithError("the document did not end");
-                filterTime = Seconds(Clock::now() - start);
+            if (pass == 0) {
+                ok = FilterPass(doc);
             } else {
                 MemoryHostIo io(doc.bytes);
-                bool ok = false;
-                benchmark::DoNotOptimize(FloorPass(doc, io.io(), &ok));
-                if (!ok) state.SkipWithError("no reader for the floor");
-                floorTime = Seconds(Clock::now() - start);
+                benchmark::DoNotOptimize(pass == 1 ? FloorPass(doc, io.io(), &ok)
+                                                   : FloorPassFromLibrary(doc, io.io(), &ok));
             }
+            seconds[pass] = Seconds(Clock::now() - start);
+            if (!ok)
+                state.SkipWithError(pass == 0 ? "the document did not end"
+                                              : "no reader for the floor");
         }
-        floorFirst = !floorFirst;
-        state.SetIterationTime(filterTime);
-        filterSeconds += filterTime;
-        floorSeconds += floorTime;
+        first = (first + 1) % 3;
+        state.SetIterationTime(seconds[0]);
+        filterSeconds += seconds[0];
+        floorSeconds += seconds[1];
+        libraryFloorSeconds += seconds[2];
     }
     const double bytes = double(doc.bytes.size()) * double(state.iterations());
     state.SetBytesProcessed(int64_t(bytes));
     state.counters["ratio"] = filterSeconds / floorSeconds;
     state.counters["filter_MiB/s"] = bytes / kMiB / filterSeconds;
     state.counters["floor_MiB/s"] = bytes / kMiB / floorSeconds;
+    // The floor from a shared library, whose calls cross between objects as
+    // the filter's do.
+    state.counters["ratio_lib"] = filterSeconds / libraryFloorSeconds;
+    state.counters["floor_lib_MiB/s"] = bytes / kMiB / libraryFloorSeconds;
     state.counters["reports/KiB"] =
         double(reports.characters + reports.others) / (double(doc.bytes.size()) / 1024);
     state.SetLabel(std::string(MixName(mix)));
