@@ -8,105 +8,86 @@
 namespace manuscript {
 namespace {
 
-// The scan before a run: the first byte that is one of stops, or the end.
-template <typename OnByte>
-uint16_t ScanToRun(ByteReader* reader, OnByte onOtherByte, const char* stops) {
-    for (;;) {
-        uint16_t c = NextByte(reader);
-        if (c == kEndOfData) return c;
-        for (const char* s = stops; *s; ++s)
-            if (c == uint16_t(*s)) return c;
-        onOtherByte(c);
-    }
+// Stands for no letter where a rule names none; no byte has this value.
+constexpr uint16_t kNoLetter = 0x100;
+
+bool IsOneOf(uint16_t c, const char* letters) {
+    for (const char* l = letters; *l; ++l)
+        if (c == uint16_t(*l)) return true;
+    return false;
 }
 
-// Where a mark leads only to the end of the data, the run is left out when
-// the return goes to the document's start.
-int16_t RunMissing(const FilterInstance* inst) {
-    return inst->save.resumeOffset != 0 ? kRereadFailed : kRereadOk;
+// The two runs of definitions read again on return differ only by these
+// rules. A run starts at the first lead letter that the scan from its mark
+// meets; each of its lines is a line of that letter, the letter itself
+// optional.
+struct RunRules {
+    int32_t SaveBlock::*mark;
+    uint16_t lead;
+    const char* scanStops;      // the scan ends at the first of these
+    uint16_t passedOverLines;   // the scan skips the rest of such a line
+    const char* lastLines;      // a line beginning with one of these ends the run
+    const char* droppedFields;  // two-digit values read and not kept
+    bool namedLookup;           // "G" applies a named definition
+    DefinitionTarget target;
+    FormatBlock ReadingState::*block;
+};
+
+// The "B" run ends after a line that begins with "*", "C" or "T"; text that
+// starts with 0x13 or 0xFF ends neither run.
+constexpr RunRules kBRun = {
+    &SaveBlock::bDefOffset, 'B', "BCT*", kNoLetter, "*CT", "MR", true, DefinitionTarget::kBBlock,
+    &ReadingState::bBlock};
+// The "C" run passes over "B" lines on its way and ends after a line that
+// begins with "*" or "T"; "CW" leaves stateFlags as it is.
+constexpr RunRules kCRun = {
+    &SaveBlock::cDefOffset, 'C', "CT*", 'B', "*T", "RW", false, DefinitionTarget::kCBlock,
+    &ReadingState::cBlock};
+
+int16_t RereadRun(ByteReader* reader, FilterInstance* inst, const RunRules& rules) {
+    SeekReader(reader, uint32_t(inst->save.*rules.mark));
+    uint16_t c;
+    do {
+        c = NextByte(reader);
+        if (c == kEndOfData) {
+            // The run is left out only when the return goes to the start.
+            return inst->save.resumeOffset != 0 ? kRereadFailed : kRereadOk;
+        }
+        if (c == rules.passedOverLines) SkipLineRest(reader, c);
+    } while (!IsOneOf(c, rules.scanStops));
+    if (c != rules.lead) return kRereadOk;
+
+    FormatBlock& block = inst->state.*rules.block;
+    for (bool more = true; more;) {
+        c = NextByte(reader);
+        if (c == rules.lead) c = NextByte(reader);
+        if (c == kEndOfData) return kRereadFailed;
+        if (IsOneOf(c, rules.lastLines)) {
+            more = false;
+        } else if (c == 'F') {
+            // Tab lists read again do not mark the tabs changed.
+            ParseFormatDefinition(reader, inst, rules.target, 0, true);
+        } else if (c == 'G' && rules.namedLookup) {
+            if (inst->state.namedDefsOffset >= 0) LookupNamedDefinition(reader, inst);
+        } else if (c == 'L') {
+            block.leftAdjust = int16_t(ReadDecimalField(reader, 2));
+        } else if (IsOneOf(c, rules.droppedFields)) {
+            ReadDecimalField(reader, 2);
+        }
+        // The rest of the line, from the letter acted on.
+        SkipLineRest(reader, c);
+    }
+    return kRereadOk;
 }
 
 }  // namespace
 
 int16_t RereadBDefinitions(ByteReader* reader, FilterInstance* inst) {
-    SeekReader(reader, uint32_t(inst->save.bDefOffset));
-    uint16_t found = ScanToRun(
-        reader, [](uint16_t) {}, "BCT*");
-    if (found == kEndOfData) return RunMissing(inst);
-    if (found != 'B') return kRereadOk;
-    // Every line of the run is a "B" line, its leading "B" optional; the run
-    // ends after a line that begins with "*", "C" or "T".
-    for (bool more = true; more;) {
-        uint16_t c = NextByte(reader);
-        if (c == 'B') c = NextByte(reader);
-        switch (c) {
-            case kEndOfData:
-                return kRereadFailed;
-            case '*':
-            case 'C':
-            case 'T':
-                more = false;
-                break;
-            case 'F':
-                ParseFormatDefinition(reader, inst, DefinitionTarget::kBBlock, 0, true);
-                break;
-            case 'G':
-                if (inst->state.namedDefsOffset >= 0) LookupNamedDefinition(reader, inst);
-                break;
-            case 'L':
-                inst->state.bBlock.leftAdjust = int16_t(ReadDecimalField(reader, 2));
-                break;
-            case 'M':
-            case 'R':
-                ReadDecimalField(reader, 2);
-                break;
-            default:
-                break;
-        }
-        SkipLineRest(reader, c);
-    }
-    return kRereadOk;
+    return RereadRun(reader, inst, kBRun);
 }
 
 int16_t RereadCDefinitions(ByteReader* reader, FilterInstance* inst) {
-    SeekReader(reader, uint32_t(inst->save.cDefOffset));
-    // "B" lines on the way are passed over whole.
-    uint16_t found = ScanToRun(
-        reader,
-        [reader](uint16_t c) {
-            if (c == 'B') SkipLineRest(reader, c);
-        },
-        "CT*");
-    if (found == kEndOfData) return RunMissing(inst);
-    if (found != 'C') return kRereadOk;
-    // The run ends after a line that begins with "*" or "T"; "CW" leaves
-    // stateFlags as it is.
-    for (bool more = true; more;) {
-        uint16_t c = NextByte(reader);
-        if (c == 'C') c = NextByte(reader);
-        switch (c) {
-            case kEndOfData:
-                return kRereadFailed;
-            case '*':
-            case 'T':
-                more = false;
-                break;
-            case 'F':
-                ParseFormatDefinition(reader, inst, DefinitionTarget::kCBlock, 0, true);
-                break;
-            case 'L':
-                inst->state.cBlock.leftAdjust = int16_t(ReadDecimalField(reader, 2));
-                break;
-            case 'R':
-            case 'W':
-                ReadDecimalField(reader, 2);
-                break;
-            default:
-                break;
-        }
-        SkipLineRest(reader, c);
-    }
-    return kRereadOk;
+    return RereadRun(reader, inst, kCRun);
 }
 
 }  // namespace manuscript
