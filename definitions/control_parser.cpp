@@ -145,8 +145,9 @@ uint16_t LevelIndentStep(ByteReader* reader, FilterInstance* inst, int digit) {
 }
 
 // Passes over the named-definition area; it ends at an entry with an empty
-// name. Returns the last byte read.
-uint16_t SkipNamedArea(ByteReader* reader) {
+// name, whose end is recorded. Returns the last byte read.
+uint16_t SkipNamedArea(ByteReader* reader, FilterInstance* inst) {
+    inst->state.namedDefsEnd = -1;
     for (;;) {
         uint16_t c;
         do {  // the entry's name, up to and including its NUL
@@ -162,6 +163,7 @@ uint16_t SkipNamedArea(ByteReader* reader) {
             if (c == kEndOfData) return c;
         } while (c != 'N');
         c = NextByte(reader);
+        if (c == 0) inst->state.namedDefsEnd = int32_t(CurrentOffset(reader));
         if (c == 0 || c == kEndOfData) return c;
     }
 }
@@ -190,7 +192,7 @@ uint16_t FLine(ByteReader* reader, FilterInstance* inst) {
             if (inst->save.scanMode != kHeaderLines) break;
             // The area begins at the "F" (or the digit after it).
             inst->state.namedDefsOffset = int32_t(CurrentOffset(reader) - 2);
-            return SkipNamedArea(reader);
+            return SkipNamedArea(reader, inst);
         default:
             break;
     }

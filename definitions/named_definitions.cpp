@@ -36,13 +36,29 @@ bool SameName(const Name& a, const Name& b) {
     return true;
 }
 
+// The offset where the area ends: its end mark as the header's skip found
+// it, or the end of the data when it found none. An entry's content can hide
+// the end mark ("B" "F" "N" NUL reads as a definition), so no lookup reads
+// past this.
+struct AreaEnd {
+    uint32_t offset;
+    bool known;
+};
+
+bool InArea(const ByteReader* reader, AreaEnd end) {
+    return !end.known || CurrentOffset(reader) < end.offset;
+}
+
 // Moves the reader to the entry named wanted, just after its name; false
 // when the area ends first.
-bool FindEntry(ByteReader* reader, const Name& wanted) {
+bool FindEntry(ByteReader* reader, const Name& wanted, AreaEnd end) {
     for (;;) {
         uint16_t c;
-        while ((c = NextByte(reader)) != 'F')
+        do {
+            if (!InArea(reader, end)) return false;
+            c = NextByte(reader);
             if (c == kEndOfData) return false;
+        } while (c != 'F');
         c = NextByte(reader);
         if (c == 0 || c == kEndOfData) return false;
         if (c != 'N') continue;  // that byte is not looked at again
@@ -55,9 +71,10 @@ bool FindEntry(ByteReader* reader, const Name& wanted) {
     }
 }
 
-// Each "B" "F" pair inside the entry starts one definition; "F" "N" ends it.
-void ApplyEntry(ByteReader* reader, FilterInstance* inst) {
-    for (;;) {
+// Each "B" "F" pair inside the entry starts one definition; "F" "N" ends it,
+// and so does the area's end.
+void ApplyEntry(ByteReader* reader, FilterInstance* inst, AreaEnd end) {
+    while (InArea(reader, end)) {
         uint16_t c = NextByte(reader);
         if (c == kEndOfData) return;
         if (c == 'B') {
@@ -79,8 +96,14 @@ void LookupNamedDefinition(ByteReader* reader, FilterInstance* inst) {
     Name wanted;
     ReadName(reader, &wanted, 0, kNameLength);
     uint32_t returnOffset = CurrentOffset(reader);
-    if (SeekReader(reader, uint32_t(inst->state.namedDefsOffset)) != 0) return;
-    if (FindEntry(reader, wanted)) ApplyEntry(reader, inst);
+    AreaEnd end = {uint32_t(inst->state.namedDefsEnd), inst->state.namedDefsEnd >= 0};
+    // When the seek to the area fails, the search is left out but the reader
+    // still goes back after the name: a host whose failed seek moved it
+    // anyway would otherwise read the document again up to this line, and
+    // fail here again, without end.
+    if (SeekReader(reader, uint32_t(inst->state.namedDefsOffset)) == 0 &&
+        FindEntry(reader, wanted, end))
+        ApplyEntry(reader, inst, end);
     SeekReader(reader, returnOffset);
 }
 

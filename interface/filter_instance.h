@@ -93,7 +93,10 @@ struct ReadingState {
     TabList tLevelTabs[kLevelCount];
     FormatBlock cBlock;
     FormatBlock bBlock;
-    uint8_t unused[16];
+    // Offset just past the area's end mark ("F" "N" NUL); -1 while none was
+    // met. Bounds every lookup by the area.
+    int32_t namedDefsEnd;
+    uint8_t unused[12];
 };
 
 // 145 routine places in the host's order of ids. Places are stored as bytes:

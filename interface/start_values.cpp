@@ -26,6 +26,7 @@ void SetStartValues(FilterInstance* inst) {
 
     ReadingState& state = inst->state;
     state.namedDefsOffset = -1;
+    state.namedDefsEnd = -1;
     state.formatVersion = 2;
     state.levelMode = 0;
     state.levelIndentBase = 0;

@@ -196,15 +196,19 @@ TEST(NamedDefinitionLookup, SeeksToTheAreaAndBackThroughTheHost) {
     EXPECT_EQ(h.Next(), '!');
 }
 
-TEST(NamedDefinitionLookup, FailedSeekToTheAreaEndsAtOnce) {
+// The search is left out, but the reader goes back after the name: left at the
+// area, a host whose failed seek moved it anyway would read on from there to
+// the same "BG" line, again and again.
+TEST(NamedDefinitionLookup, FailedSeekToTheAreaSkipsTheSearchAndGoesBackAfterTheName) {
     Lookup lookup = FarApart();
     Harness h(lookup.Document());
     h.host.failSeeksFrom = 1;  // the seek that positions the reader on the name succeeds
     FormatBlock before = h.state().bBlock;
     LookUp(h, lookup);
     EXPECT_TRUE(SameBlock(h.state().bBlock, before));
-    EXPECT_EQ(h.host.seeks, (std::vector<uint32_t>{lookup.NameOffset(), 0}));  // no seek back
-    EXPECT_EQ(h.Offset(), 0u);  // where the failed seek left the reader
+    EXPECT_EQ(h.host.seeks,
+              (std::vector<uint32_t>{lookup.NameOffset(), 0, lookup.NameOffset() + 5}));
+    EXPECT_EQ(h.Offset(), lookup.NameOffset() + 5);
     EXPECT_TRUE(h.log.empty());
 }
 

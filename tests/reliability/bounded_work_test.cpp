@@ -151,11 +151,11 @@ TEST(BoundedWork, EachLookupReadsNoMoreThanTheArea) {
     ExpectLookupsBoundedByTheArea("FNfirst\0BFI2FNlast\0BFJ3 BFT10,20FN\0"s);
 }
 
-// Not mended yet (see regression_test.cpp, LookupOfTheLastEntryReadsPastTheArea):
-// when the last entry's content ends in "B" right before the area's end mark,
-// "B" "F" is taken as a definition and the mark is missed, so the entry runs
-// on to the end of the document at every lookup: lookups times document.
-TEST(BoundedWork, DISABLED_EachLookupReadsNoMoreThanTheAreaWhenTheLastEntryEndsInB) {
+// When the last entry's content ends in "B" right before the area's end mark,
+// "B" "F" reads as a definition and the mark is missed; the lookup still stops
+// at the area's end (see regression_test.cpp,
+// LookupOfTheLastEntryStopsAtTheEndOfTheArea).
+TEST(BoundedWork, EachLookupReadsNoMoreThanTheAreaWhenTheLastEntryEndsInB) {
     ExpectLookupsBoundedByTheArea("FNfirst\0BFI2FNlast\0BFJ3 BFN\0"s);
 }
 

@@ -24,20 +24,16 @@ std::string LookupBeyondTheFirstBuffer() {
     return "*R2\r\nFNa\0BFJ3FN\0\r\nX"s + std::string(2100, '.') + "\r\n*B\r\nBGa\0\r\nTx\0"s;
 }
 
-// Found by fuzz_hostile_host (regressions/unmended/hostile_host/
+// Found by fuzz_hostile_host (regressions/hostile_host/
 // lookup-seek-fails-reads-again). When the host's seek to the area reports a
 // failure, the lookup stops and leaves the reader at the area, so reading
 // goes on from the area: it reads the document again up to the same "BG"
 // line, whose lookup fails again, and so on without end. A host whose seek
 // answers the new offset, as lseek does, or whose 32-bit seek fails while
 // seek64 works, never gets to the end of any document with a "BG" line
-// beyond the reader's first buffer.
-//
-// Not mended yet: the lookup should return to the byte after the name on
-// that failure too (named_definitions.cpp, LookupNamedDefinition), and the
-// definitions suite's NamedDefinitionLookup.FailedSeekToTheAreaEndsAtOnce,
-// which pins the reader at the area, should then expect the return.
-TEST(FoundByFuzzing, DISABLED_LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) {
+// beyond the reader's first buffer. Mended: the lookup goes back to the byte
+// after the name on that failure too.
+TEST(FoundByFuzzing, LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) {
     for (SeekAnswer seeks : {SeekAnswer::kLikeLseek, SeekAnswer::kOnly64BitWorks}) {
         SCOPED_TRACE(seeks == SeekAnswer::kLikeLseek ? "seek answers like lseek"
                                                      : "only seek64 works");
@@ -58,28 +54,30 @@ TEST(FoundByFuzzing, DISABLED_LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) 
 // and its lookup applies every "BF" line of the body as its own definition,
 // reading up to the next "F" "N" or the end of the document: wrong formats,
 // and work that grows with lookups times the document (BoundedWork).
-//
-// Not mended yet: an entry should end at the area's end. Either the lookup
-// stops at "F" "N" also after a "B" (the letter "N" defines nothing), or the
-// header's skip of the area records where the area ends and the lookup
-// stops there.
-TEST(FoundByReading, DISABLED_LookupOfTheLastEntryStopsAtTheEndOfTheArea) {
-    // "last" sets line spacing 150; its content ends in " B" before the end
-    // mark. "CW" keeps each group's B block beyond its paragraph's end, where
-    // the paragraph format is reported.
-    const std::string document =
-        "*R2\r\nFNlast\0BFL0150 BFN\0\r\n*B\r\n"
-        "BGlast\0\r\nCW\r\nTone\0\r\n"
-        "BFJ3\r\nCW\r\nTtwo\0"s;
-    const std::string trace = Read(document).trace;
-    // After "one" the lookup's spacing alone; the right alignment comes with
-    // the second group's own "BFJ3", after "two".
-    EXPECT_NE(trace.find("ReportChar 101\nReportLineSpacing 3 360 0 0\nReportBreak 1 0 => 0\n"),
-              std::string::npos)
-        << trace;
-    EXPECT_NE(trace.find("ReportChar 111\nReportProperty 12 4 0 0\nReportLineSpacing 3 240 0 0\n"),
-              std::string::npos)
-        << trace;
+// Mended: the header's skip of the area records where its end mark lies, and
+// no lookup reads past it.
+TEST(FoundByReading, LookupOfTheLastEntryStopsAtTheEndOfTheArea) {
+    // "last" sets line spacing 150; its content ends in " B" (or in "BFJ",
+    // whose value is the mark's "F") before the end mark. "CW" keeps each
+    // group's B block beyond its paragraph's end, where the paragraph format
+    // is reported.
+    for (const std::string& ending : {" B"s, " BFJ"s}) {
+        SCOPED_TRACE("the entry ends in \"" + ending + "\"");
+        const std::string document = "*R2\r\nFNlast\0BFL0150"s + ending +
+                                     "FN\0\r\n*B\r\n"
+                                     "BGlast\0\r\nCW\r\nTone\0\r\n"
+                                     "BFJ3\r\nCW\r\nTtwo\0"s;
+        const std::string trace = Read(document).trace;
+        // After "one" the lookup's spacing alone; the right alignment comes with
+        // the second group's own "BFJ3", after "two".
+        EXPECT_NE(trace.find("ReportChar 101\nReportLineSpacing 3 360 0 0\nReportBreak 1 0 => 0\n"),
+                  std::string::npos)
+            << trace;
+        EXPECT_NE(
+            trace.find("ReportChar 111\nReportProperty 12 4 0 0\nReportLineSpacing 3 240 0 0\n"),
+            std::string::npos)
+            << trace;
+    }
 }
 
 }  // namespace
