@@ -85,7 +85,7 @@ void HostReportTabStop(const TabStopRecord* tab, uint32_t user1, uint32_t user2)
 int16_t HostReportBreak(uint16_t code, uint16_t second, uint32_t user1, uint32_t user2) {
     auto* t = Enter(user1, user2);
     if (t == nullptr) return 0;
-    if (code == 2) t->documentEnded = true;
+    if (code == kBreakDocument) t->documentEnded = true;
     int16_t answer = t->listener->Break(code, second);
     return t->passBreakAnswers ? answer : 0;
 }

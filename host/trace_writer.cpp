@@ -58,7 +58,7 @@ void TraceWriter::TabStop(const TabStopRecord& tab) {
 int16_t TraceWriter::Break(uint16_t code, uint16_t second) {
     std::string line = "ReportBreak " + Num16(code) + ' ' + Num16(second);
     int16_t answer = 0;
-    if (code == 1) {
+    if (code == kBreakParagraph) {
         answer = breaks_[paragraphBreaks_++ % breaks_.size()] == '1' ? 1 : 0;
         line += " => " + Num(answer);
     }

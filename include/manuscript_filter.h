@@ -114,6 +114,12 @@ typedef void (*ReportPropertyFn)(int32_t kind, int32_t v1, int32_t v2, int32_t v
 
 #define kRegionKind 0xA00A0000u
 
+/* ReportSpecialChar codes */
+enum { kSpecialCharTab = 1, kSpecialCharSoftHyphen = 3, kSpecialCharHardHyphen = 6 };
+
+/* ReportBreak codes */
+enum { kBreakParagraph = 1, kBreakDocument = 2 };
+
 /* ReportProperty kinds */
 enum {
     kPropertyAttribute = 8,   /* v1 attribute code, v2 1 on / 0 off */

@@ -80,14 +80,8 @@ BodyVersion BodyVersionOf(int32_t formatVersion) {
     return formatVersion == 1 ? kVersion1 : formatVersion == 2 ? kVersion2 : kOtherVersion;
 }
 
-constexpr uint16_t kSpecialTab = 1;
-constexpr uint16_t kSoftHyphen = 3;
-constexpr uint16_t kHardHyphen = 6;
 constexpr uint8_t kEscapeRegionMarker = 0x82;
 constexpr uint8_t kEscapeNothing = 0x81;
-
-constexpr uint16_t kBreakParagraph = 1;
-constexpr uint16_t kBreakDocument = 2;
 
 // How a body scan ended.
 enum class ScanEnd { kToLines, kChunkEnd, kDocumentEnd };
@@ -146,18 +140,18 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
                 if (ChunkEndsAtBreak(inst)) return ScanEnd::kChunkEnd;
                 break;
             case ByteAction::kSpecialTab:
-                ReportSpecialChar(inst, kSpecialTab);
+                ReportSpecialChar(inst, kSpecialCharTab);
                 break;
             case ByteAction::kSpecialTabSkip2:
-                ReportSpecialChar(inst, kSpecialTab);
+                ReportSpecialChar(inst, kSpecialCharTab);
                 NextByte(reader);
                 NextByte(reader);
                 break;
             case ByteAction::kSoftHyphen:
-                ReportSpecialChar(inst, kSoftHyphen);
+                ReportSpecialChar(inst, kSpecialCharSoftHyphen);
                 break;
             case ByteAction::kHardHyphen:
-                ReportSpecialChar(inst, kHardHyphen);
+                ReportSpecialChar(inst, kSpecialCharHardHyphen);
                 break;
             case ByteAction::kAttributePair: {
                 uint8_t b1 = Operand(reader);

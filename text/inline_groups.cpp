@@ -55,7 +55,7 @@ GroupOutcome SkipInlineGroup(ByteReader* reader, FilterInstance* inst) {
     do {
         uint16_t c = NextByte(reader);
         if (c == kEndOfData) {
-            ReportBreak(inst, 2);  // document end; an open region is not closed
+            ReportBreak(inst, kBreakDocument);  // document end; an open region is not closed
             return GroupOutcome::kDocumentEnd;
         }
         if (c == kGroupOpener)

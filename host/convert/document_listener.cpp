@@ -10,15 +10,10 @@ constexpr uint16_t kLineFeed = 0x0A;
 constexpr uint16_t kCarriageReturn = 0x0D;
 constexpr uint16_t kSpace = 0x20;
 
-// Special characters by their filter code.
-constexpr uint16_t kSpecialTab = 1;
-constexpr uint16_t kSpecialSoftHyphen = 3;
-constexpr uint16_t kSpecialNonBreakingHyphen = 6;
+// What the special characters stand for.
 constexpr std::string_view kSoftHyphen = "\u00AD";
 constexpr std::string_view kNonBreakingHyphen = "\u2011";
 
-constexpr uint16_t kParagraphEnd = 1;
-constexpr uint16_t kDocumentEnd = 2;
 constexpr int32_t kLineSpacingKind = 3;
 
 }  // namespace
@@ -78,13 +73,13 @@ void DocumentListener::SpecialChar(uint16_t code) {
     if (!Ready()) return;
     flow_.afterCr = false;
     switch (code) {
-        case kSpecialTab:
+        case kSpecialCharTab:
             PutTab();
             break;
-        case kSpecialSoftHyphen:
+        case kSpecialCharSoftHyphen:
             AppendText(kSoftHyphen);
             break;
-        case kSpecialNonBreakingHyphen:
+        case kSpecialCharHardHyphen:
             AppendText(kNonBreakingHyphen);
             break;
         default:
@@ -104,11 +99,11 @@ void DocumentListener::TabStop(const TabStopRecord& tab) {
 
 int16_t DocumentListener::Break(uint16_t code, uint16_t) {
     if (!Ready()) return 0;
-    if (code == kDocumentEnd) {
+    if (code == kBreakDocument) {
         Finish();
         return 0;
     }
-    if (code != kParagraphEnd) return 0;
+    if (code != kBreakParagraph) return 0;
     if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) return 1;
     if (!flow_.paragraphOpen) OpenParagraph();  // an empty paragraph is a blank line
     CloseParagraph();
