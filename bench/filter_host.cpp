@@ -142,15 +142,6 @@ struct RoutineRow {
     VwRoutine routine;
 };
 
-template <typename Fn>
-void Bind(Fn& slot, const VwRoutine* table, int index) {
-    slot = reinterpret_cast<Fn>(table[index]);
-    if (slot == nullptr) {
-        std::fprintf(stderr, "the filter's entry %d is null\n", index);
-        std::exit(1);
-    }
-}
-
 }  // namespace
 
 MemoryHostIo::MemoryHostIo(std::span<const uint8_t> document, bool offer64) : data(document) {
@@ -169,8 +160,8 @@ void SetBufferKb(uint32_t kilobytes) {
     bufferKb.store(kilobytes, std::memory_order_relaxed);
 }
 
-const FilterEntries& FilterEntries::Get() {
-    static const FilterEntries entries = [] {
+const host::FilterEntries& LoadedFilter() {
+    static const host::FilterEntries entries = [] {
         // MSF_BENCH_FILTER names another build of the library, to compare two.
         const char* path = std::getenv("MSF_BENCH_FILTER");
         void* handle = dlopen(path != nullptr ? path : MSF_FILTER_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -185,26 +176,16 @@ const FilterEntries& FilterEntries::Get() {
         }
         VwRoutine table[kEntryTableSize] = {};
         getRtns(table, kEntryTableSize);
-        FilterEntries e{};
-        Bind(e.streamOpen, table, kEntryStreamOpen);
-        Bind(e.streamSection, table, kEntryStreamSection);
-        Bind(e.streamRead, table, kEntryStreamRead);
-        Bind(e.streamTell, table, kEntryStreamTell);
-        Bind(e.streamSeek, table, kEntryStreamSeek);
-        Bind(e.getData, table, kEntryGetData);
-        Bind(e.setData, table, kEntrySetData);
-        Bind(e.localUp, table, kEntryLocalUp);
-        Bind(e.localDown, table, kEntryLocalDown);
-        Bind(e.allocProc, table, kEntryAllocProc);
-        Bind(e.freeProc, table, kEntryFreeProc);
-        Bind(e.setUser, table, kEntrySetUser);
-        Bind(e.setSoRtn, table, kEntrySetSoRtn);
-        return e;  // the library stays loaded for the life of the process
+        if (!host::HasEveryStreamEntry(table)) {
+            std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
+            std::exit(1);
+        }
+        return host::TypedEntries(table);  // the library stays loaded for the life of the process
     }();
     return entries;
 }
 
-Reading::Reading(HostIo* io, Breaks breaks, bool countingRoutines) : filter_(FilterEntries::Get()) {
+Reading::Reading(HostIo* io, Breaks breaks, bool countingRoutines) : filter_(LoadedFilter()) {
     instance_ = filter_.allocProc();
     if (instance_ == nullptr) return;
     filter_.localUp(io, &reader_, instance_);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "host/filter_entries.h"
 #include "manuscript_filter.h"
 
 namespace bench {
@@ -39,23 +40,7 @@ struct MemoryHostIo {
 void SetBufferKb(uint32_t kilobytes);
 
 // The entry table of the filter built beside the benchmarks, loaded once.
-struct FilterEntries {
-    static const FilterEntries& Get();
-
-    decltype(&VwStreamOpen) streamOpen;
-    decltype(&VwStreamSection) streamSection;
-    decltype(&VwStreamRead) streamRead;
-    decltype(&VwStreamTell) streamTell;
-    decltype(&VwStreamSeek) streamSeek;
-    decltype(&VwGetData) getData;
-    decltype(&VwSetData) setData;
-    decltype(&VwLocalUp) localUp;
-    decltype(&VwLocalDown) localDown;
-    decltype(&VwAllocProc) allocProc;
-    decltype(&VwFreeProc) freeProc;
-    decltype(&VwSetUser) setUser;
-    decltype(&VwSetSoRtn) setSoRtn;
-};
+const host::FilterEntries& LoadedFilter();
 
 // How the do-nothing ReportBreak answers a paragraph break: 0 reads the whole
 // document in one VwStreamRead, 1 ends a chunk at every break.
@@ -87,7 +72,7 @@ class Reading {
     int16_t Return(const SaveData& mark);
 
   private:
-    const FilterEntries& filter_;
+    const host::FilterEntries& filter_;
     FilterInstance* instance_ = nullptr;
     ByteReader* reader_ = nullptr;
 };

@@ -8,52 +8,22 @@
 #include <set>
 #include <utility>
 
+#include "host/filter_entries.h"
+
 namespace fuzz {
 namespace {
 
 // ---- The entry table, typed ----------------------------------------------------
 
-struct Api {
-    decltype(&VwStreamOpen) streamOpen;
-    decltype(&VwStreamSection) streamSection;
-    decltype(&VwStreamRead) streamRead;
-    decltype(&VwStreamTell) streamTell;
-    decltype(&VwStreamSeek) streamSeek;
-    decltype(&VwGetData) getData;
-    decltype(&VwSetData) setData;
-    decltype(&VwLocalUp) localUp;
-    decltype(&VwLocalDown) localDown;
-    decltype(&VwAllocProc) allocProc;
-    decltype(&VwFreeProc) freeProc;
-    decltype(&VwSetUser) setUser;
-    decltype(&VwSetSoRtn) setSoRtn;
-};
-
-template <typename Fn>
-Fn EntryOf(const VwRoutine* table, int index) {
-    if (table[index] == nullptr) Fail("VwGetRtns left entry " + std::to_string(index) + " null");
-    return reinterpret_cast<Fn>(table[index]);
-}
+using Api = host::FilterEntries;
 
 const Api& TheApi() {
     static const Api api = [] {
         VwRoutine table[kEntryTableSize] = {};
         VwGetRtns(table, kEntryTableSize);
-        return Api{
-            EntryOf<decltype(&VwStreamOpen)>(table, kEntryStreamOpen),
-            EntryOf<decltype(&VwStreamSection)>(table, kEntryStreamSection),
-            EntryOf<decltype(&VwStreamRead)>(table, kEntryStreamRead),
-            EntryOf<decltype(&VwStreamTell)>(table, kEntryStreamTell),
-            EntryOf<decltype(&VwStreamSeek)>(table, kEntryStreamSeek),
-            EntryOf<decltype(&VwGetData)>(table, kEntryGetData),
-            EntryOf<decltype(&VwSetData)>(table, kEntrySetData),
-            EntryOf<decltype(&VwLocalUp)>(table, kEntryLocalUp),
-            EntryOf<decltype(&VwLocalDown)>(table, kEntryLocalDown),
-            EntryOf<decltype(&VwAllocProc)>(table, kEntryAllocProc),
-            EntryOf<decltype(&VwFreeProc)>(table, kEntryFreeProc),
-            EntryOf<decltype(&VwSetUser)>(table, kEntrySetUser),
-            EntryOf<decltype(&VwSetSoRtn)>(table, kEntrySetSoRtn),
-        };
+        if (!host::HasEveryStreamEntry(table))
+            Fail("VwGetRtns left one of the entries 0 to 13 null");
+        return host::TypedEntries(table);
     }();
     return api;
 }

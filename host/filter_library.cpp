@@ -35,6 +35,7 @@ std::unique_ptr<FilterLibrary> FilterLibrary::Load(const std::string& path, std:
             return nullptr;
         }
     }
+    library->entries_ = TypedEntries(library->table_);
     return library;
 }
 
@@ -44,65 +45,63 @@ FilterLibrary::~FilterLibrary() {
 
 int16_t FilterLibrary::StreamOpen(ByteReader* reader, void* hostValue1, void* hostValue2,
                                   FilterInfo* info, FilterInstance* instance) const {
-    using Fn = int16_t (*)(ByteReader*, void*, void*, FilterInfo*, FilterInstance*);
-    return At<Fn>(kEntryStreamOpen)(reader, hostValue1, hostValue2, info, instance);
+    return entries_.streamOpen(reader, hostValue1, hostValue2, info, instance);
 }
 
 int16_t FilterLibrary::StreamSection(ByteReader* reader, FilterInstance* instance) const {
-    return At<int16_t (*)(ByteReader*, FilterInstance*)>(kEntryStreamSection)(reader, instance);
+    return entries_.streamSection(reader, instance);
 }
 
 int16_t FilterLibrary::StreamRead(ByteReader* reader, FilterInstance* instance) const {
-    return At<int16_t (*)(ByteReader*, FilterInstance*)>(kEntryStreamRead)(reader, instance);
+    return entries_.streamRead(reader, instance);
 }
 
 int16_t FilterLibrary::StreamTell(ByteReader* reader, FilterInstance* instance) const {
-    return At<int16_t (*)(ByteReader*, FilterInstance*)>(kEntryStreamTell)(reader, instance);
+    return entries_.streamTell(reader, instance);
 }
 
 int16_t FilterLibrary::StreamSeek(ByteReader* reader, FilterInstance* instance) const {
-    return At<int16_t (*)(ByteReader*, FilterInstance*)>(kEntryStreamSeek)(reader, instance);
+    return entries_.streamSeek(reader, instance);
 }
 
 int32_t FilterLibrary::GetInfo(void* out, uint16_t code) const {
-    return At<int32_t (*)(void*, uint16_t)>(kEntryGetInfo)(out, code);
+    return entries_.getInfo(out, code);
 }
 
 void FilterLibrary::GetData(void* destination, FilterInstance* instance) const {
-    At<void (*)(void*, FilterInstance*)>(kEntryGetData)(destination, instance);
+    entries_.getData(destination, instance);
 }
 
 void FilterLibrary::SetData(const void* source, FilterInstance* instance) const {
-    At<void (*)(const void*, FilterInstance*)>(kEntrySetData)(source, instance);
+    entries_.setData(source, instance);
 }
 
 void FilterLibrary::LocalUp(HostIo* io, ByteReader** readerOut, FilterInstance* instance) const {
-    At<void (*)(HostIo*, ByteReader**, FilterInstance*)>(kEntryLocalUp)(io, readerOut, instance);
+    entries_.localUp(io, readerOut, instance);
 }
 
 void FilterLibrary::LocalDown(ByteReader* reader, HostIo** ioOut) const {
-    At<void (*)(ByteReader*, HostIo**)>(kEntryLocalDown)(reader, ioOut);
+    entries_.localDown(reader, ioOut);
 }
 
 FilterInstance* FilterLibrary::AllocProc() const {
-    return At<FilterInstance* (*)()>(kEntryAllocProc)();
+    return entries_.allocProc();
 }
 
 void FilterLibrary::FreeProc(FilterInstance* instance) const {
-    At<void (*)(FilterInstance*)>(kEntryFreeProc)(instance);
+    entries_.freeProc(instance);
 }
 
 void FilterLibrary::SetUser(uint32_t user1, uint32_t user2, FilterInstance* instance) const {
-    At<void (*)(uint32_t, uint32_t, FilterInstance*)>(kEntrySetUser)(user1, user2, instance);
+    entries_.setUser(user1, user2, instance);
 }
 
 void FilterLibrary::SetSoRtn(int16_t id, VwRoutine routine, FilterInstance* instance) const {
-    At<void (*)(int16_t, VwRoutine, FilterInstance*)>(kEntrySetSoRtn)(id, routine, instance);
+    entries_.setSoRtn(id, routine, instance);
 }
 
 int16_t FilterLibrary::DoSpecial() const {
-    if (table_[kEntryDoSpecial] == nullptr) return 0;
-    return At<int16_t (*)()>(kEntryDoSpecial)();
+    return entries_.doSpecial != nullptr ? entries_.doSpecial() : 0;
 }
 
 }  // namespace host

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "host/filter_entries.h"
 #include "manuscript_filter.h"
 
 namespace host {
 
 class FilterLibrary {
-public:
+  public:
     // Loads the library at path (a name without '/' is taken in the current
     // folder, not searched for) and fills the entry table with count 36. Null,
     // with a one-line reason in error, when it cannot be loaded, has no
@@ -42,15 +43,12 @@ public:
     // 0 when the table has no entry 18.
     int16_t DoSpecial() const;
 
-private:
+  private:
     explicit FilterLibrary(void* handle) : handle_(handle) {}
-    template <typename Fn>
-    Fn At(int index) const {
-        return reinterpret_cast<Fn>(table_[index]);
-    }
 
     void* handle_;
     VwRoutine table_[kEntryTableSize] = {};
+    FilterEntries entries_{};
 };
 
 }  // namespace host

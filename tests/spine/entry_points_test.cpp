@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/filter_entries.h"
 #include "interface/filter_instance.h"
 #include "scripted_host_io.h"
 
@@ -24,31 +25,11 @@ using spine::ScriptedHost;
 
 namespace {
 
-// The entry points, typed, as VwGetRtns hands them out.
-struct Api {
-    decltype(&VwStreamOpen) streamOpen;
-    decltype(&VwStreamSection) streamSection;
-    decltype(&VwStreamRead) streamRead;
-    decltype(&VwGetInfo) getInfo;
-    decltype(&VwGetData) getData;
-    decltype(&VwSetData) setData;
-    decltype(&VwLocalUp) localUp;
-    decltype(&VwLocalDown) localDown;
-    decltype(&VwAllocProc) allocProc;
-    decltype(&VwFreeProc) freeProc;
-    decltype(&VwSetUser) setUser;
-    decltype(&VwSetSoRtn) setSoRtn;
-    decltype(&VwDoSpecial) doSpecial;
-};
+using Api = host::FilterEntries;
 
 void* g_library = nullptr;
 decltype(&VwGetRtns) g_getRtns = nullptr;
 Api g_api{};
-
-template <typename Fn>
-Fn As(VwRoutine routine) {
-    return reinterpret_cast<Fn>(routine);
-}
 
 template <typename Fn>
 VwRoutine Routine(Fn fn) {
@@ -80,21 +61,7 @@ class EntryPointsTest : public testing::Test {
         if (g_getRtns == nullptr) return;
         VwRoutine table[kEntryTableSize] = {};
         g_getRtns(table, kEntryTableSize);
-        g_api = Api{
-            As<decltype(&VwStreamOpen)>(table[kEntryStreamOpen]),
-            As<decltype(&VwStreamSection)>(table[kEntryStreamSection]),
-            As<decltype(&VwStreamRead)>(table[kEntryStreamRead]),
-            As<decltype(&VwGetInfo)>(table[kEntryGetInfo]),
-            As<decltype(&VwGetData)>(table[kEntryGetData]),
-            As<decltype(&VwSetData)>(table[kEntrySetData]),
-            As<decltype(&VwLocalUp)>(table[kEntryLocalUp]),
-            As<decltype(&VwLocalDown)>(table[kEntryLocalDown]),
-            As<decltype(&VwAllocProc)>(table[kEntryAllocProc]),
-            As<decltype(&VwFreeProc)>(table[kEntryFreeProc]),
-            As<decltype(&VwSetUser)>(table[kEntrySetUser]),
-            As<decltype(&VwSetSoRtn)>(table[kEntrySetSoRtn]),
-            As<decltype(&VwDoSpecial)>(table[kEntryDoSpecial]),
-        };
+        g_api = host::TypedEntries(table);
     }
     void SetUp() override {
         ASSERT_NE(g_library, nullptr) << dlerror();
