@@ -18,23 +18,38 @@ inline constexpr int16_t kDocumentEnded = -1;
 int16_t ParseControlLines(ByteReader* reader, FilterInstance* inst);
 
 // Within a line, an inline group is skipped to its closing pair; the byte
-// after the pair is returned. The end of data ends the whole skip.
-uint16_t SkipGroupInLine(ByteReader* reader);
+// after the pair is returned. The end of data ends the whole skip. From a
+// reader or a cursor.
+template <typename Source>
+uint16_t SkipGroupInLine(Source&& source) {
+    int16_t depth = 0;
+    for (;;) {
+        uint16_t c = NextByte(source);
+        if (c == kEndOfData) return kEndOfData;
+        if (c == kGroupOpener) {
+            uint16_t next = NextByte(source);
+            if (next == kEndOfData) return kEndOfData;
+            depth = int16_t(next == kGroupCloser ? depth - 1 : depth + 1);
+            if (depth < 0) return NextByte(source);
+        }
+    }
+}
 
 // Skips the rest of a line; current is the last byte read or put back. A line
 // ends only at CR LF; inline groups on the way are skipped whole. Inline: it
 // ends every control line, most often after two fetches.
-inline void SkipLineRest(ByteReader* reader, uint16_t current) {
+template <typename Source>
+inline void SkipLineRest(Source&& source, uint16_t current) {
     uint16_t c = current;
     for (;;) {
         if (c == kEndOfData) return;
         if (c == kCR) {
-            c = NextByte(reader);
+            c = NextByte(source);
             if (c == kLF || c == kEndOfData) return;
         } else if (c == kGroupOpener) {
-            c = SkipGroupInLine(reader);
+            c = SkipGroupInLine(source);
         } else {
-            c = NextByte(reader);
+            c = NextByte(source);
         }
     }
 }

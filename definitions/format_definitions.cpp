@@ -15,24 +15,6 @@ constexpr AttributeWordBit kAttributeWordTable[] = {
 };
 constexpr uint16_t kNoAttributesBit = 0x8000;
 
-// Calls apply(format, tabs, isBlock) with the record that a definition goes
-// to: an entry of a level table or a pending block, and its tab list.
-template <typename Apply>
-void WithTarget(FilterInstance* inst, DefinitionTarget target, int level, Apply apply) {
-    ReadingState& state = inst->state;
-    switch (target) {
-        case DefinitionTarget::kHLevels:
-            return apply(inst->save.hLevels[level], &state.hLevelTabs[level], false);
-        case DefinitionTarget::kTLevels:
-            return apply(inst->save.tLevels[level], &state.tLevelTabs[level], false);
-        case DefinitionTarget::kCBlock:
-            return apply(state.cBlock, &state.cBlock.tabs, true);
-        case DefinitionTarget::kBBlock:
-        default:
-            return apply(state.bBlock, &state.bBlock.tabs, true);
-    }
-}
-
 bool IsTabTypeLetter(uint16_t c) {
     return c == 'C' || c == 'D' || c == 'I' || c == 'R';
 }
@@ -74,32 +56,24 @@ int16_t ParseTabList(ByteReader* reader, TabList* list) {
 
 template <DefinitionTarget target>
 void ParseFormatDefinition(ByteReader* reader, FilterInstance* inst, int level, bool restoring) {
-    WithTarget(inst, target, level, [&](auto& format, TabList* tabs, bool isBlock) {
-        switch (NextByte(reader)) {
-            case 'A':
-                format.attrFlags = ConvertAttributeWord(ReadDecimalField(reader, 5));
-                break;
-            case 'F':
-                ReadDecimalField(reader, 1);
-                break;  // read, not kept
-            case 'I':
-                format.indentMode = int16_t(ReadDecimalField(reader, 1));
-                break;
-            case 'J':
-                // Any byte, taken as signed: 0x80 and above (and the end of data) are not set.
-                format.alignment = int16_t(int8_t(uint8_t(NextByte(reader))));
-                break;
-            case 'L':
-                format.lineSpacing = int16_t(ReadDecimalField(reader, 4));
-                break;
-            case 'T':
-                format.tabCount = ParseTabList(reader, tabs);
-                if (isBlock && !restoring) inst->save.formatChanged |= kTabsChanged;
-                break;
-            default:
-                break;  // the letter is consumed
-        }
-    });
+    using L = DefinitionLetter;
+    switch (DefinitionLetterOf(NextByte(reader))) {
+        case L::kAttributes:
+            return ReadDefinitionValue<target, L::kAttributes>(reader, inst, level, restoring);
+        case L::kFont:
+            return ReadDefinitionValue<target, L::kFont>(reader, inst, level, restoring);
+        case L::kIndentMode:
+            return ReadDefinitionValue<target, L::kIndentMode>(reader, inst, level, restoring);
+        case L::kAlignment:
+            return ReadDefinitionValue<target, L::kAlignment>(reader, inst, level, restoring);
+        case L::kLineSpacing:
+            return ReadDefinitionValue<target, L::kLineSpacing>(reader, inst, level, restoring);
+        case L::kTabs:
+            return ReadDefinitionValue<target, L::kTabs>(reader, inst, level, restoring);
+        case L::kOther:
+        case L::kCount:
+            return;  // the letter is consumed
+    }
 }
 
 template void ParseFormatDefinition<DefinitionTarget::kHLevels>(ByteReader*, FilterInstance*, int,

@@ -55,15 +55,94 @@ inline uint32_t CurrentOffset(const ByteReader* reader) {
 // the buffer; otherwise returns the host seek's result.
 int32_t SeekReader(ByteReader* reader, uint32_t offset);
 
+// The reader's place held in a parser's own variables for a stretch of
+// fetches, so that a fetch touches nothing but the buffer: the record is
+// written only around a refill and when the place is handed back. A cursor
+// lives in one function and what is inlined into it; meanwhile the reader
+// is used only through WithReader.
+struct ReaderCursor {
+    ByteReader* reader;
+    const uint8_t* readPtr;
+    int32_t bytesLeft;
+
+    explicit ReaderCursor(ByteReader* r)
+        : reader(r), readPtr(r->readPtr), bytesLeft(r->bytesLeft) {}
+    // Hands the place back to the reader.
+    void Store() const {
+        reader->readPtr = readPtr;
+        reader->bytesLeft = bytesLeft;
+    }
+    // Takes the place from the reader again.
+    void Load() {
+        readPtr = reader->readPtr;
+        bytesLeft = reader->bytesLeft;
+    }
+};
+
+inline uint16_t NextByte(ReaderCursor& cursor) {
+    if (--cursor.bytesLeft < 0) {
+        cursor.Store();
+        uint16_t c = RefillBuffer(cursor.reader);
+        cursor.Load();
+        return c;
+    }
+    return *cursor.readPtr++;
+}
+
+inline void UngetByte(ReaderCursor& cursor) {
+    if (cursor.reader->bytesInBuffer == 0) return;
+    ++cursor.bytesLeft;
+    --cursor.readPtr;
+}
+
+inline uint32_t CurrentOffset(const ReaderCursor& cursor) {
+    const ByteReader* r = cursor.reader;
+    return uint32_t(r->bufferStart) + r->bytesInBuffer - uint32_t(cursor.bytesLeft);
+}
+
+// Bytes the buffer holds past the last fetch. They can be looked at with
+// PeekByte and then taken with SkipAhead, which fetches them all at once.
+inline int32_t BytesAhead(const ReaderCursor& cursor) {
+    return cursor.bytesLeft;
+}
+inline uint8_t PeekByte(const ReaderCursor& cursor, int32_t i) {
+    return cursor.readPtr[i];
+}
+inline void SkipAhead(ReaderCursor& cursor, int32_t n) {
+    cursor.bytesLeft -= n;
+    cursor.readPtr += n;
+}
+
+// Calls fn with the reader, for parsers that take the reader itself; the
+// cursor's place is handed over and taken back.
+template <typename Fn>
+inline auto WithReader(ByteReader* reader, Fn fn) {
+    return fn(reader);
+}
+template <typename Fn>
+inline auto WithReader(ReaderCursor& cursor, Fn fn) {
+    cursor.Store();
+    if constexpr (__is_same(decltype(fn(cursor.reader)), void)) {
+        fn(cursor.reader);
+        cursor.Load();
+    } else {
+        auto result = fn(cursor.reader);
+        cursor.Load();
+        return result;
+    }
+}
+
 // At most maxDigits ASCII digits, accumulated modulo 65536; the first
 // non-digit is pushed back. No digit gives 0. Inline like the fetch: every
 // caller passes a constant width, and the call would cost as much as a digit.
-inline uint16_t ReadDecimalField(ByteReader* reader, int16_t maxDigits) {
+// From a reader or a cursor.
+template <typename Source>
+inline uint16_t ReadDecimalField(Source&& source, int16_t maxDigits) {
     uint16_t value = 0;
     for (int16_t i = 0; i < maxDigits; ++i) {
-        uint16_t c = NextByte(reader);
+        uint16_t c = NextByte(source);
         if (c < '0' || c > '9') {
-            UngetByte(reader);
+            UngetByte(source);
             break;
         }
         value = uint16_t(value * 10 + (c - '0'));

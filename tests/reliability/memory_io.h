@@ -43,7 +43,8 @@ class MemoryIo {
     std::string document;
     uint64_t position = 0;
     SeekAnswer seeks = SeekAnswer::kTrue;
-    uint64_t fuse = UINT64_MAX;  // calls after which every call fails
+    uint64_t fuse = UINT64_MAX;       // calls after which every call fails
+    uint32_t readLimit = UINT32_MAX;  // bytes a read delivers at most, as from a pipe
 
     uint64_t calls = 0;           // every host I/O call
     uint64_t bytesDelivered = 0;  // by all reads together
@@ -62,7 +63,8 @@ class MemoryIo {
         *delivered = 0;
         if (!Count(m)) return 1;
         uint64_t size = m.document.size();
-        uint64_t count = std::min<uint64_t>(m.position < size ? size - m.position : 0, capacity);
+        uint64_t count = std::min<uint64_t>(m.position < size ? size - m.position : 0,
+                                            std::min(capacity, m.readLimit));
         std::memcpy(buffer, m.document.data() + std::min(m.position, size), count);
         m.position += count;
         m.bytesDelivered += count;
