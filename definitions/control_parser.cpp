@@ -407,32 +407,27 @@ inline LineHead ReadLineHead(ReaderCursor& cursor, uint8_t start) {
     return {LineKindOf(s, k, letter), second};
 }
 
-// The lines of one call, read through a cursor.
-struct LineReader {
-    ReaderCursor cursor;
-    FilterInstance* inst;
-    GroupFlags flags;
+template <DefinitionLetter letter>
+void BDefinition(ReaderCursor& cursor, FilterInstance* inst, GroupFlags* flags,
+                 uint32_t lineOffset) {
+    BeginBLine(inst, flags, lineOffset);
+    if constexpr (letter != DefinitionLetter::kOther)  // else the letter alone is consumed
+        ReadDefinitionValue<DefinitionTarget::kBBlock, letter>(cursor, inst, 0, false);
+}
 
-    template <DefinitionLetter letter>
-    void BDefinition(uint32_t lineOffset) {
-        BeginBLine(inst, &flags, lineOffset);
-        if constexpr (letter != DefinitionLetter::kOther)  // else the letter alone is consumed
-            ReadDefinitionValue<DefinitionTarget::kBBlock, letter>(cursor, inst, 0, false);
-    }
+template <DefinitionLetter letter>
+void CDefinition(ReaderCursor& cursor, FilterInstance* inst, GroupFlags* flags,
+                 uint32_t lineOffset) {
+    BeginCLine(inst, flags, lineOffset);
+    if constexpr (letter != DefinitionLetter::kOther)
+        ReadDefinitionValue<DefinitionTarget::kCBlock, letter>(cursor, inst, 0, false);
+}
 
-    template <DefinitionLetter letter>
-    void CDefinition(uint32_t lineOffset) {
-        BeginCLine(inst, &flags, lineOffset);
-        if constexpr (letter != DefinitionLetter::kOther)
-            ReadDefinitionValue<DefinitionTarget::kCBlock, letter>(cursor, inst, 0, false);
-    }
-
-    int16_t Lines();
-};
-
-inline int16_t LineReader::Lines() {
+// The lines of one call, read through a cursor that lives in the caller.
+inline int16_t ReadLines(ReaderCursor& cursor, FilterInstance* inst) {
     using L = DefinitionLetter;
     SaveBlock& save = inst->save;
+    GroupFlags flags;
     for (;;) {
         const uint16_t b = NextByte(cursor);
         if (b == kEndOfData) return kDocumentEnded;
@@ -506,46 +501,46 @@ inline int16_t LineReader::Lines() {
                 BeginCLine(inst, &flags, lineOffset);
                 break;
             case LineKind::kBAttributes:
-                BDefinition<L::kAttributes>(lineOffset);
+                BDefinition<L::kAttributes>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBFont:
-                BDefinition<L::kFont>(lineOffset);
+                BDefinition<L::kFont>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBIndentMode:
-                BDefinition<L::kIndentMode>(lineOffset);
+                BDefinition<L::kIndentMode>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBAlignment:
-                BDefinition<L::kAlignment>(lineOffset);
+                BDefinition<L::kAlignment>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBLineSpacing:
-                BDefinition<L::kLineSpacing>(lineOffset);
+                BDefinition<L::kLineSpacing>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBTabs:
-                BDefinition<L::kTabs>(lineOffset);
+                BDefinition<L::kTabs>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kBOtherLetter:
-                BDefinition<L::kOther>(lineOffset);
+                BDefinition<L::kOther>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCAttributes:
-                CDefinition<L::kAttributes>(lineOffset);
+                CDefinition<L::kAttributes>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCFont:
-                CDefinition<L::kFont>(lineOffset);
+                CDefinition<L::kFont>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCIndentMode:
-                CDefinition<L::kIndentMode>(lineOffset);
+                CDefinition<L::kIndentMode>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCAlignment:
-                CDefinition<L::kAlignment>(lineOffset);
+                CDefinition<L::kAlignment>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCLineSpacing:
-                CDefinition<L::kLineSpacing>(lineOffset);
+                CDefinition<L::kLineSpacing>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCTabs:
-                CDefinition<L::kTabs>(lineOffset);
+                CDefinition<L::kTabs>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kCOtherLetter:
-                CDefinition<L::kOther>(lineOffset);
+                CDefinition<L::kOther>(cursor, inst, &flags, lineOffset);
                 break;
             case LineKind::kOther:
             case LineKind::kCount:
@@ -561,9 +556,9 @@ inline int16_t LineReader::Lines() {
 
 int16_t ParseControlLines(ByteReader* reader, FilterInstance* inst) {
     inst->save.stateFlags |= kNoCwLine;
-    LineReader lines{ReaderCursor(reader), inst, GroupFlags()};
-    const int16_t result = lines.Lines();
-    lines.cursor.Store();
+    ReaderCursor cursor = CursorOf(reader);
+    const int16_t result = ReadLines(cursor, inst);
+    StoreCursor(cursor);
     return result;
 }
 

@@ -64,26 +64,27 @@ struct ReaderCursor {
     ByteReader* reader;
     const uint8_t* readPtr;
     int32_t bytesLeft;
-
-    explicit ReaderCursor(ByteReader* r)
-        : reader(r), readPtr(r->readPtr), bytesLeft(r->bytesLeft) {}
-    // Hands the place back to the reader.
-    void Store() const {
-        reader->readPtr = readPtr;
-        reader->bytesLeft = bytesLeft;
-    }
-    // Takes the place from the reader again.
-    void Load() {
-        readPtr = reader->readPtr;
-        bytesLeft = reader->bytesLeft;
-    }
 };
+
+inline ReaderCursor CursorOf(ByteReader* reader) {
+    return {reader, reader->readPtr, reader->bytesLeft};
+}
+// Hands the place back to the reader.
+inline void StoreCursor(const ReaderCursor& cursor) {
+    cursor.reader->readPtr = cursor.readPtr;
+    cursor.reader->bytesLeft = cursor.bytesLeft;
+}
+// Takes the place from the reader again.
+inline void LoadCursor(ReaderCursor& cursor) {
+    cursor.readPtr = cursor.reader->readPtr;
+    cursor.bytesLeft = cursor.reader->bytesLeft;
+}
 
 inline uint16_t NextByte(ReaderCursor& cursor) {
     if (--cursor.bytesLeft < 0) {
-        cursor.Store();
+        StoreCursor(cursor);
         uint16_t c = RefillBuffer(cursor.reader);
-        cursor.Load();
+        LoadCursor(cursor);
         return c;
     }
     return *cursor.readPtr++;
@@ -121,13 +122,13 @@ inline auto WithReader(ByteReader* reader, Fn fn) {
 }
 template <typename Fn>
 inline auto WithReader(ReaderCursor& cursor, Fn fn) {
-    cursor.Store();
+    StoreCursor(cursor);
     if constexpr (__is_same(decltype(fn(cursor.reader)), void)) {
         fn(cursor.reader);
-        cursor.Load();
+        LoadCursor(cursor);
     } else {
         auto result = fn(cursor.reader);
-        cursor.Load();
+        LoadCursor(cursor);
         return result;
     }
 }
