@@ -63,16 +63,30 @@ constexpr bool IsPlainCharacter(uint32_t c) {
 static_assert(IsPlainCharacter(0x20) && IsPlainCharacter(0xFE) && !IsPlainCharacter(0x1F) &&
               !IsPlainCharacter(0xFF) && !IsPlainCharacter(kEndOfData));
 
-// The run of characters from here on: reported one by one; returns the first
-// byte that is not one. A function of its own, so that the loop stays this
-// small.
-__attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst) {
+// Operands missing at the end of data count as 0xFF (the low byte of kEndOfData).
+uint8_t Operand(ByteReader* reader) {
+    return uint8_t(NextByte(reader));
+}
+
+// The run of characters from here on, reported one by one, with the
+// attribute pairs met on the way; returns the first byte that is neither. A
+// function of its own, so that the loop stays this small: a pair, the most
+// common byte between words, does not leave it.
+__attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst,
+                                                    const ByteTable& table) {
     for (;;) {
         // NextByte, written out for a 32-bit value: the fetched byte needs no
         // widening before the report.
         uint32_t c = --reader->bytesLeft < 0 ? RefillBuffer(reader) : *reader->readPtr++;
-        if (!IsPlainCharacter(c)) return uint16_t(c);
-        ReportChar(inst, c);
+        if (IsPlainCharacter(c)) {
+            ReportChar(inst, c);
+        } else if (c != kEndOfData && table.action[c] == ByteAction::kAttributePair) {
+            uint8_t b1 = Operand(reader);
+            uint8_t b2 = Operand(reader);
+            ApplyAttributePair(inst, b1, b2);
+        } else {
+            return uint16_t(c);
+        }
     }
 }
 
@@ -114,15 +128,10 @@ ScanEnd ParagraphTerminator(ByteReader* reader, FilterInstance* inst) {
     return ChunkEndsAtBreak(inst) ? ScanEnd::kChunkEnd : ScanEnd::kToLines;
 }
 
-// Operands missing at the end of data count as 0xFF (the low byte of kEndOfData).
-uint8_t Operand(ByteReader* reader) {
-    return uint8_t(NextByte(reader));
-}
-
 ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
     const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
     for (;;) {
-        uint16_t c = ReportCharacters(reader, inst);
+        uint16_t c = ReportCharacters(reader, inst, table);
         if (c == kEndOfData) {
             ReportBreak(inst, kBreakDocument);  // an open region stays open
             return ScanEnd::kDocumentEnd;
@@ -153,12 +162,8 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
             case ByteAction::kHardHyphen:
                 ReportSpecialChar(inst, kSpecialCharHardHyphen);
                 break;
-            case ByteAction::kAttributePair: {
-                uint8_t b1 = Operand(reader);
-                uint8_t b2 = Operand(reader);
-                ApplyAttributePair(inst, b1, b2);
-                break;
-            }
+            case ByteAction::kAttributePair:
+                break;  // ReportCharacters applies every pair
             case ByteAction::kInlineGroup: {
                 GroupOutcome outcome = HandleInlineGroup(reader, inst);
                 if (outcome == GroupOutcome::kStopScan) return ScanEnd::kToLines;
