@@ -70,8 +70,8 @@ uint8_t Operand(ByteReader* reader) {
 
 // The run of characters from here on, reported one by one, with the
 // attribute pairs met on the way; returns the first byte that is neither. A
-// function of its own, so that the loop stays this small: a pair, the most
-// common byte between words, does not leave it.
+// function of its own, so that the loop stays this small; a pair, the byte
+// that most often ends a run of characters, does not leave it.
 __attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst,
                                                     const ByteTable& table) {
     for (;;) {
