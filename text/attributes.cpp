@@ -136,6 +136,13 @@ bool IsResetPair(uint8_t b1, uint8_t b2) {
     return b1 == 0 && (b2 == 0 || (b2 & 0x80));
 }
 
+// Every attribute that is on goes off, reported in state order.
+void ClearAttributes(FilterInstance* inst) {
+    uint16_t& flags = inst->save.attrFlags;
+    Walk(kStateWalk, flags, [&](uint16_t bit) { ReportAttribute(inst, bit, false); });
+    flags = 0;
+}
+
 }  // namespace
 
 void ReportAttributeState(FilterInstance* inst, bool reportOffs) {
@@ -151,10 +158,7 @@ void TransitionAttributes(FilterInstance* inst, uint16_t newWord) {
 
 void ApplyAttributePair(FilterInstance* inst, uint8_t b1, uint8_t b2) {
     uint16_t& flags = inst->save.attrFlags;
-    if (IsResetPair(b1, b2)) {
-        Walk(kStateWalk, flags, [&](uint16_t bit) { ReportAttribute(inst, bit, false); });
-        flags = 0;
-    }
+    if (IsResetPair(b1, b2)) ClearAttributes(inst);
     // Those that change, in pair order.
     const uint16_t targets = PairTargets(b1, b2);
     Walk(kPairWalk, targets ^ flags, [&](uint16_t bit) {
@@ -166,7 +170,8 @@ void ApplyAttributePair(FilterInstance* inst, uint8_t b1, uint8_t b2) {
 void ApplyAttributeEscape(FilterInstance* inst, uint8_t e) {
     uint16_t& flags = inst->save.attrFlags;
     if (e == 0) {
-        flags = 0;  // silently, unlike the reset form of the pair
+        // The host hears what goes off, as for the reset form of the pair.
+        ClearAttributes(inst);
         return;
     }
     for (const EscapeBit& entry : kEscapeBits) {

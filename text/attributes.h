@@ -17,7 +17,7 @@ void TransitionAttributes(FilterInstance* inst, uint16_t newWord);
 void ApplyAttributePair(FilterInstance* inst, uint8_t b1, uint8_t b2);
 
 // The version-1 escape 0xFF e (e neither 0x81 nor 0x82): adds attributes, or
-// clears the word silently for e = 0.
+// for e = 0 turns every attribute off, reporting each that was on.
 void ApplyAttributeEscape(FilterInstance* inst, uint8_t e);
 
 }  // namespace manuscript

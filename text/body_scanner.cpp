@@ -203,6 +203,9 @@ MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
                 ReportBreak(instance, kBreakDocument);
                 return 0;
             }
+            // A text starts: the host hears the settings of its own group
+            // before its first byte, not at its terminator after the reset.
+            if (instance->save.scanMode == kBodyText) EmitParagraphFormat(instance);
             continue;
         }
         switch (ScanBody(reader, instance)) {

@@ -88,7 +88,7 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
 
 // Version 1 clears attributes without reporting it; the next paragraph is
 // plain again all the same, as the chunk that starts there says so.
-TEST(Program, AttributesClearedUnreportedEndWithTheParagraph) {
+TEST(Program, AttributesClearedByTheVersion1EscapeEndWhereItStands) {
     TempFolder folder;
     const Outcome fodt = Convert(folder.path(), {"--to", "fodt", Sample("version1.msc")});
     ASSERT_EQ(fodt.status, 0) << fodt.err;
@@ -99,8 +99,9 @@ TEST(Program, AttributesClearedUnreportedEndWithTheParagraph) {
         return "//style:style[@style:name=//text:span[.='" + text +
                "']/@text:style-name]/style:text-properties/";
     };
-    EXPECT_EQ(flat->One(style("bold and ") + "@fo:font-weight"), "bold");
-    for (const char* plain : {"A 0x11 breaks the paragraph here.", " and the text goes on."}) {
+    EXPECT_EQ(flat->One(style("bold") + "@fo:font-weight"), "bold");
+    EXPECT_EQ(flat->One(style("underlined") + "@style:text-underline-type"), "single");
+    for (const char* plain : {" and ", " text with escapes.", "A 0x11 breaks the paragraph here."}) {
         EXPECT_EQ(flat->One(style(plain) + "@fo:font-weight"), "") << plain;
         EXPECT_EQ(flat->One(style(plain) + "@style:text-underline-type"), "") << plain;
     }

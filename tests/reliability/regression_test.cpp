@@ -59,8 +59,7 @@ TEST(FoundByFuzzing, LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) {
 TEST(FoundByReading, LookupOfTheLastEntryStopsAtTheEndOfTheArea) {
     // "last" sets line spacing 150; its content ends in " B" (or in "BFJ",
     // whose value is the mark's "F") before the end mark. "CW" keeps each
-    // group's B block beyond its paragraph's end, where the paragraph format
-    // is reported.
+    // group's B block in force for its whole paragraph.
     for (const std::string& ending : {" B"s, " BFJ"s}) {
         SCOPED_TRACE("the entry ends in \"" + ending + "\"");
         const std::string document = "*R2\r\nFNlast\0BFL0150"s + ending +
@@ -68,14 +67,14 @@ TEST(FoundByReading, LookupOfTheLastEntryStopsAtTheEndOfTheArea) {
                                      "BGlast\0\r\nCW\r\nTone\0\r\n"
                                      "BFJ3\r\nCW\r\nTtwo\0"s;
         const std::string trace = Read(document).trace;
-        // After "one" the lookup's spacing alone; the right alignment comes with
-        // the second group's own "BFJ3", after "two".
-        EXPECT_NE(trace.find("ReportChar 101\nReportLineSpacing 3 360 0 0\nReportBreak 1 0 => 0\n"),
+        // "one" gets the lookup's spacing alone; "two" the right alignment of
+        // its own group's "BFJ3", and single spacing.
+        EXPECT_NE(trace.find("ReportLineSpacing 3 360 0 0\nReportChar 111\nReportChar 110\n"),
                   std::string::npos)
             << trace;
-        EXPECT_NE(
-            trace.find("ReportChar 111\nReportProperty 12 4 0 0\nReportLineSpacing 3 240 0 0\n"),
-            std::string::npos)
+        EXPECT_NE(trace.find("ReportBreak 1 0 => 0\nReportProperty 12 4 0 0\nReportLineSpacing 3 "
+                             "240 0 0\nReportChar 116\n"),
+                  std::string::npos)
             << trace;
     }
 }

@@ -86,13 +86,13 @@ const std::vector<ExpectedDifference>& ExpectedDifferences() {
         // The mark lies before the group "BGsign": its right alignment is in
         // force from the chunk start, not from the in-text break.
         {"letter", 8, {"ReportProperty 12 4 0 0"}, {"ReportProperty 12 4 0 0"}, {}},
-        // The "C" run takes "CFJ2" and "CFL0200" of the next group; its
-        // terminator resets the C block, so the defaults are reported again.
+        // The "C" run takes "CFJ2" and "CFL0200" of the next group: the chunk
+        // start reports them, where reading on reports them as its text starts.
         {"outline",
          5,
          {"ReportProperty 12 3 0 0", "ReportLineSpacing 3 480 0 0"},
-         {},
-         {"ReportProperty 12 1 0 0", "ReportLineSpacing 3 240 0 0"}},
+         {"ReportProperty 12 3 0 0", "ReportLineSpacing 3 480 0 0"},
+         {}},
     };
     return differences;
 }

@@ -141,10 +141,16 @@ TEST(AttributePair, StatesTheWholeAttributeSet) {
     for (const AttributeCase& c : cases) Check(c);
 }
 
-TEST(AttributeEscape, AddsAttributesAndNeverReportsOff) {
+TEST(AttributeEscape, AddsAttributesOrTurnsThemAllOff) {
     const AttributeCase cases[] = {
         {"03 then 04", 0, Escape({0x03, 0x04}), {On(2), On(4), On(3)}, 0x0007},
-        {"00 clears silently, 01 reports again", 0x0007, Escape({0x00, 0x01}), {On(2)}, 0x0001},
+        {"00 turns off what is on, in state order, 01 turns 2 on again",
+         0x0007,
+         Escape({0x00, 0x01}),
+         {Off(2), Off(3), Off(4), On(2)},
+         0x0001},
+        {"00 with nothing on", 0, Escape({0x00}), {}, 0},
+        {"00 with bits beyond the nine", 0x0281, Escape({0x00}), {Off(2), Off(6)}, 0},
         {"escape order", 0, Escape({0x3F}), {On(2), On(4), On(3), On(10), On(11), On(12)}, 0x011F},
         {"end of data byte",
          0,
