@@ -32,22 +32,31 @@ def underline(text):
 SAMPLES = {}
 
 SAMPLES["letter.msc"] = (
-    lines(b"*R2", b"FTL0100", b"F1TI2", b"FI05",
-          # named definitions: "quote" indents the whole paragraph and spaces it 1.5
-          b"FNquote\x00BFI2 BFL0150 BFT08FNsign\x00BFJ3FN\x00",
+    lines(b"*R2",
+          # named definitions: "quote" indents the whole paragraph to its tab
+          # and spaces it 1.5; "sign" ("J1") sets it flush right
+          b"FNquote\x00BFI2 BFL0150 BFT08FNsign\x00BFJ1FN\x00",
           b"PHB")
-    + b"TAcme Widgets Ltd. - quarterly letter" + END + CRLF  # running head
+    + b"TAcme Widgets Ltd. - quarterly letter" + END + CRLF  # the running head
+    + lines(b"PFB")
+    + b"T1 Mill Lane, Springfield" + END + CRLF  # the running foot
     + lines(b"*B")
-    # Settings reach the paragraphs after the group that holds them; "CW" keeps
-    # the B block beyond the next terminator. An empty paragraph switches to centred.
-    + para(b"", b"BFJ2", b"CW")
-    + para(bold(b"Quarterly Report"))
+    # Each paragraph carries its own definitions in the group before its text:
+    # "C" lines hold for that paragraph alone, and so do "B" lines in a group
+    # without "CW". Empty paragraphs are blank spacer lines.
+    + para(bold(b"Quarterly Report"), b"CFJ2")
+    + para(b"")
     + para(b"Dear reader, this quarter we shipped " + bold(b"twice") + b" as many widgets as "
            + italic(b"planned") + b", and " + underline(b"every") + b" order left on time.")
-    + para(b"Product\tUnits\tRevenue", b"BFT10,20R40", b"CW")
-    + para(b"Sprockets\t1,200\t$14,400", b"CW")
-    + para(b"Gadgets\t850\t$9,350", b"BGquote\x00", b"CW")
-    + para(b"\"Quality is never an accident.\"")
+    + para(b"")
+    # A table: each row carries its tab list, units flush right at 2.5
+    # inches, revenue on the decimal point at 4 inches.
+    + para(bold(b"Product\tUnits\tRevenue"), b"CFT25R40D")
+    + para(b"Sprockets\t1,200\t$14,400.00", b"CFT25R40D")
+    + para(b"Gadgets\t850\t$9,350.50", b"CFT25R40D")
+    + para(b"")
+    + para(b"\"Quality is never an accident.\"", b"BGquote\x00")
+    + para(b"")
     + para(b"Yours sincerely,\x1dThe Board", b"BGsign\x00")
     + lines(b"*E")
 )
@@ -59,6 +68,16 @@ SAMPLES["footnotes.msc"] = (
     + b"\x13) and has changed little since." + END + CRLF  # the region closes mid-paragraph
     + para(b"A second paragraph with a reference\x1317 2x\x13) and a skipped group"
            b"\x1399 not shown\x13) in it.")
+    # Notes where a paragraph's text starts, right after an in-text break and
+    # right after an attribute pair; the last one holds two paragraphs.
+    + b"T\x131 " + CRLF + b"TA note at the very start." + END
+    + b"\x13)The paragraph goes on after it.\x1d\x131 " + CRLF
+    + b"TA note right after a break." + END + b"\x13)A new line of the same paragraph."
+    + END + CRLF
+    + b"T" + bold(b"Bold") + b" \x12\x04\x00\x131 " + CRLF
+    + b"TThe note's first paragraph." + END + CRLF
+    + b"TIts second paragraph." + END
+    + b"\x13)italic after the note." + END + CRLF
     + lines(b"*E")
 )
 
@@ -73,13 +92,17 @@ SAMPLES["version1.msc"] = (
 )
 
 SAMPLES["outline.msc"] = (
+    # Headings ("S") take the H table, spaced 1.2 and bold at the top level;
+    # text takes the T table. Each level indents to its first tab, and level 2
+    # adds the step of level 1 ("F1I03") to its left and first-line indents.
     lines(b"*R2", b"FHA00001", b"FHL0120", b"F1HI2", b"F1HT04", b"F2HI2", b"F2HT08",
-          b"F1TI2", b"F1TT06", b"F2TI2", b"F2TT06", b"F1I06", b"F2I06", b"*B1")
+          b"F1TI2", b"F1TT06", b"F2TI2", b"F2TT06", b"F1I03", b"*B1")
     + para(b"1. Introduction", b"S")
     + para(b"Widgets are small and useful.", b"+")
     + para(b"1.1 History", b"S")
     + para(b"They appeared in the late eighties.", b"+")
-    + para(b"Back at the first level.", b"-", b"-")
+    + para(b"Back at the first level.", b"-")
+    + para(b"Back at the top.", b"-")
     + para(b"Centred closing line", b"CFJ2", b"CFL0200")
     + lines(b"*E")
 )

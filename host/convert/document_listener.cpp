@@ -16,11 +16,20 @@ constexpr std::string_view kNonBreakingHyphen = "\u2011";
 
 constexpr int32_t kLineSpacingKind = 3;
 
+// The first of the nine attributes that an inline region's start reports off.
+constexpr int32_t kFirstAttributeInStateOrder = 2;
+
+librevenge::RVNGPropertyList EveryPage() {
+    librevenge::RVNGPropertyList properties;
+    properties.insert("librevenge:occurrence", "all");
+    return properties;
+}
+
 }  // namespace
 
 DocumentListener::DocumentListener(librevenge::RVNGTextInterface& document,
-                                   const CodePage& codePage)
-    : document_(document), codePage_(codePage) {}
+                                   const CodePage& codePage, RunningRegionOf runningRegionOf)
+    : document_(document), codePage_(codePage), runningRegionOf_(std::move(runningRegionOf)) {}
 
 bool DocumentListener::Ready() {
     if (finished_) return false;
@@ -36,8 +45,10 @@ bool DocumentListener::Ready() {
 
 void DocumentListener::Finish() {
     if (!Ready()) return;
+    TakePendingRegion(false);
     while (!regions_.empty()) CloseRegion();
     CloseParagraph();
+    WriteRunningText();
     document_.closePageSpan();
     document_.endDocument();
     finished_ = true;
@@ -49,6 +60,7 @@ void DocumentListener::ChunkStart() {
 
 void DocumentListener::Char(uint16_t code) {
     if (!Ready()) return;
+    TakePendingRegion(false);
     const bool afterCr = std::exchange(flow_.afterCr, false);
     switch (code) {
         case kTab:
@@ -71,6 +83,7 @@ void DocumentListener::Char(uint16_t code) {
 
 void DocumentListener::SpecialChar(uint16_t code) {
     if (!Ready()) return;
+    TakePendingRegion(false);
     flow_.afterCr = false;
     switch (code) {
         case kSpecialCharTab:
@@ -87,49 +100,78 @@ void DocumentListener::SpecialChar(uint16_t code) {
     }
 }
 
-// The filter reports one fixed height; the documents carry no font sizes.
+// The filter reports one fixed height; the documents carry no font sizes. The
+// height closes the reports that start a chunk, which state what is in force
+// right after the break before it.
 void DocumentListener::CharHeight(uint16_t) {
-    Ready();
+    if (!Ready()) return;
+    TakePendingRegion(false);
+    if (!flow_.paragraphOpen) startFormat_ = format_;
 }
 
 void DocumentListener::TabStop(const TabStopRecord& tab) {
-    if (!Ready() || !collectingTabs_) return;
-    pendingTabs_.push_back({tab.tabType, tab.alignChar, tab.position});
+    if (!Ready()) return;
+    TakePendingRegion(false);
+    if (collectingTabs_) pendingTabs_.push_back({tab.tabType, tab.alignChar, tab.position});
 }
 
+// A blank line cannot show its own group's settings: between its two breaks
+// the report made as its (empty) text starts and the one made at its
+// terminator cannot be told apart, so it keeps the format in force when it
+// began, and its own "CF" spacing is lost.
 int16_t DocumentListener::Break(uint16_t code, uint16_t) {
     if (!Ready()) return 0;
+    TakePendingRegion(false);
     if (code == kBreakDocument) {
         Finish();
         return 0;
     }
     if (code != kBreakParagraph) return 0;
-    if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) return 1;
-    if (!flow_.paragraphOpen) OpenParagraph();  // an empty paragraph is a blank line
-    CloseParagraph();
+    if (!regions_.empty() && regions_.back().orphaned) {
+        CloseRegion();  // this break ends the region's paragraph
+        flow_.absorbBreak = false;
+    } else if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) {
+        // the break of a running head's or foot's paragraph
+    } else {
+        if (!flow_.paragraphOpen) OpenParagraph(startFormat_);
+        CloseParagraph();
+    }
+    startFormat_ = format_;
     return 1;
 }
 
 // The document has a single section, which is the page span opened by Ready.
 void DocumentListener::SectionStart(int32_t, int32_t, int32_t) {
-    Ready();
+    if (Ready()) TakePendingRegion(false);
 }
 
 void DocumentListener::LineSpacing(int32_t a, int32_t spacing, int32_t, int32_t) {
-    if (!Ready() || a != kLineSpacingKind) return;
-    format_.lineSpacing = spacing;
+    if (!Ready()) return;
+    TakePendingRegion(false);
+    if (a == kLineSpacingKind) format_.lineSpacing = spacing;
 }
 
-void DocumentListener::RegionStart(uint32_t, int32_t, int32_t) {
-    if (Ready()) OpenRegion();
+// Whether the region is a note or running text shows with the next call.
+void DocumentListener::RegionStart(uint32_t, int32_t offset, int32_t) {
+    if (!Ready()) return;
+    TakePendingRegion(false);
+    pendingRegion_ = offset;
 }
 
+// One region at a time is open in the filter: once one ends, any the
+// listener still holds (a region that another replaced) is forgotten there,
+// and its paragraph's break will end it.
 void DocumentListener::RegionEnd(uint32_t, int32_t) {
-    if (Ready() && !regions_.empty()) CloseRegion();
+    if (!Ready()) return;
+    TakePendingRegion(false);
+    if (regions_.empty()) return;
+    CloseRegion();
+    for (Region& region : regions_) region.orphaned = true;
 }
 
 void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     if (!Ready()) return;
+    TakePendingRegion(kind == kPropertyAttribute && v1 == kFirstAttributeInStateOrder && v2 == 0);
     switch (kind) {
         case kPropertyAttribute:
             if (IsAttributeCode(v1)) attributes_.set(static_cast<size_t>(v1), v2 != 0);
@@ -155,6 +197,27 @@ void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3
     }
 }
 
+// An inline region's start is followed at once by every attribute reported
+// off; a region of the parser's never is (it takes its attributes silently).
+// A note cannot hold another note, and a head or foot holds no note, so a
+// region inside another stays flat: its text goes on where it is.
+void DocumentListener::TakePendingRegion(bool allAttributesOff) {
+    if (!pendingRegion_) return;
+    const int32_t offset = *std::exchange(pendingRegion_, std::nullopt);
+    if (!regions_.empty()) return OpenFlat(allAttributesOff);
+    if (allAttributesOff) return OpenNote();
+    const RunningRegion running =
+        runningRegionOf_ ? runningRegionOf_(offset) : RunningRegion::kNone;
+    switch (running) {
+        case RunningRegion::kHead:
+            return OpenRunningText(RegionShape::kHead);
+        case RunningRegion::kFoot:
+            return OpenRunningText(RegionShape::kFoot);
+        case RunningRegion::kNone:
+            return OpenNote();
+    }
+}
+
 void DocumentListener::AppendText(std::string_view utf8) {
     PutInline();
     run_ += utf8;
@@ -171,40 +234,44 @@ void DocumentListener::PutSpace() {
     }
     PutInline();
     FlushText();
-    document_.insertSpace();
+    Write(Written::Op::kSpace);
 }
 
 void DocumentListener::PutTab() {
     PutInline();
     FlushText();
-    document_.insertTab();
+    Write(Written::Op::kTab);
     flow_.afterTextCharacter = false;
 }
 
 void DocumentListener::PutLineBreak() {
     PutInline();
     FlushText();
-    document_.insertLineBreak();
+    Write(Written::Op::kLineBreak);
     flow_.afterTextCharacter = false;
 }
 
 void DocumentListener::PutInline() {
-    if (!flow_.paragraphOpen) OpenParagraph();
+    if (!flow_.paragraphOpen) OpenParagraph(format_);
     if (flow_.spanOpen && flow_.spanAttributes == attributes_) return;
     CloseSpan();
-    document_.openSpan(SpanProperties(attributes_));
+    Write(Written::Op::kOpenSpan, SpanProperties(attributes_));
     flow_.spanOpen = true;
     flow_.spanAttributes = attributes_;
 }
 
 void DocumentListener::FlushText() {
     if (run_.empty()) return;
-    document_.insertText(librevenge::RVNGString(run_.c_str()));
+    Write(Written::Op::kText, {}, std::move(run_));
     run_.clear();
 }
 
-void DocumentListener::OpenParagraph() {
-    document_.openParagraph(ParagraphProperties(format_));
+void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
+    if (flow_.writing == nullptr && !NoteOpen()) {
+        WriteRunningText();
+        running_.pageSpanUsed = true;
+    }
+    Write(Written::Op::kOpenParagraph, ParagraphProperties(format));
     flow_.paragraphOpen = true;
     flow_.anyParagraph = true;
     flow_.afterTextCharacter = false;
@@ -214,69 +281,132 @@ void DocumentListener::OpenParagraph() {
 void DocumentListener::CloseSpan() {
     if (!flow_.spanOpen) return;
     FlushText();
-    document_.closeSpan();
+    Write(Written::Op::kCloseSpan);
     flow_.spanOpen = false;
 }
 
 void DocumentListener::CloseParagraph() {
     if (!flow_.paragraphOpen) return;
     CloseSpan();
-    document_.closeParagraph();
+    Write(Written::Op::kCloseParagraph);
     flow_.paragraphOpen = false;
     flow_.afterTextCharacter = false;
     flow_.afterCr = false;
 }
 
-bool DocumentListener::Within(RegionShape shape) const {
+void DocumentListener::Write(Written::Op op, librevenge::RVNGPropertyList properties,
+                             std::string text) {
+    if (flow_.writing != nullptr) {
+        flow_.writing->push_back({op, std::move(properties), std::move(text)});
+        return;
+    }
+    switch (op) {
+        case Written::Op::kOpenParagraph:
+            return document_.openParagraph(properties);
+        case Written::Op::kCloseParagraph:
+            return document_.closeParagraph();
+        case Written::Op::kOpenSpan:
+            return document_.openSpan(properties);
+        case Written::Op::kCloseSpan:
+            return document_.closeSpan();
+        case Written::Op::kText:
+            return document_.insertText(librevenge::RVNGString(text.c_str()));
+        case Written::Op::kSpace:
+            return document_.insertSpace();
+        case Written::Op::kTab:
+            return document_.insertTab();
+        case Written::Op::kLineBreak:
+            return document_.insertLineBreak();
+    }
+}
+
+// The head and foot go into the page span before its first paragraph. One
+// that is read after body text has begun (after a "*R" line in the body)
+// starts a page span of its own, which keeps the other of the two.
+void DocumentListener::WriteRunningText() {
+    if (!running_.headPending && !running_.footPending) return;
+    const librevenge::RVNGPropertyList none;
+    if (running_.pageSpanUsed) {
+        document_.closePageSpan();
+        document_.openPageSpan(none);
+        running_.pageSpanUsed = false;
+    }
+    Flow body = std::exchange(flow_, Flow{});
+    const auto replay = [&](const Writing& writing) {
+        for (const Written& call : writing) Write(call.op, call.properties, call.text);
+    };
+    if (!running_.head.empty()) {
+        document_.openHeader(EveryPage());
+        replay(running_.head);
+        document_.closeHeader();
+    }
+    if (!running_.foot.empty()) {
+        document_.openFooter(EveryPage());
+        replay(running_.foot);
+        document_.closeFooter();
+    }
+    flow_ = body;
+    running_.headPending = running_.footPending = false;
+}
+
+bool DocumentListener::NoteOpen() const {
     for (const Region& region : regions_) {
-        if (region.shape == shape) return true;
+        if (region.shape == RegionShape::kNote) return true;
     }
     return false;
 }
 
-// A region that starts inside a paragraph is a footnote there; one that
-// starts between paragraphs is a section of its own. A note cannot hold
-// another note, and libodfgen cannot nest sections it leaves out, so a
-// region inside one of the kind stays flat: its text goes on where it is.
-void DocumentListener::OpenRegion() {
-    const librevenge::RVNGPropertyList none;
-    const RegionShape shape = flow_.paragraphOpen ? RegionShape::kFootnote : RegionShape::kSection;
-    if (Within(RegionShape::kFootnote) ||
-        (shape == RegionShape::kSection && Within(RegionShape::kSection))) {
-        regions_.push_back({RegionShape::kFlat, attributes_, {}});
-    } else if (shape == RegionShape::kFootnote) {
-        CloseSpan();
-        flow_.afterCr = false;
-        document_.openFootnote(none);
-        regions_.push_back({RegionShape::kFootnote, attributes_, flow_});
-        flow_ = Flow{};
-    } else {
-        document_.openSection(none);
-        regions_.push_back({RegionShape::kSection, attributes_, {}});
-    }
+// The note's reference is content of the paragraph it stands in.
+void DocumentListener::OpenNote() {
+    if (!flow_.paragraphOpen) OpenParagraph(format_);
+    CloseSpan();
+    flow_.afterCr = false;
+    document_.openFootnote(librevenge::RVNGPropertyList());
+    regions_.push_back({RegionShape::kNote, true, attributes_, flow_, nullptr});
+    flow_ = Flow{};
 }
 
-// The filter puts the attributes of before the region back without
-// reporting them; so does the listener.
+void DocumentListener::OpenRunningText(RegionShape shape) {
+    CloseParagraph();
+    regions_.push_back({shape, false, attributes_, flow_, std::make_unique<Writing>()});
+    flow_ = Flow{};
+    flow_.writing = regions_.back().writing.get();
+}
+
+void DocumentListener::OpenFlat(bool isInline) {
+    regions_.push_back({RegionShape::kFlat, isInline, attributes_, {}, nullptr});
+}
+
+// The filter puts the attributes of before an inline region back without
+// reporting them; so does the listener. After a region of the parser's, the
+// attributes stay as reported.
 void DocumentListener::CloseRegion() {
-    const Region region = regions_.back();
+    Region region = std::move(regions_.back());
     regions_.pop_back();
     switch (region.shape) {
-        case RegionShape::kFootnote:
-            if (!flow_.anyParagraph) OpenParagraph();  // a note body holds a paragraph
+        case RegionShape::kNote:
+            if (!flow_.anyParagraph) OpenParagraph(format_);  // a note body holds a paragraph
             CloseParagraph();
             document_.closeFootnote();
             flow_ = region.outerFlow;
             break;
-        case RegionShape::kSection:
+        case RegionShape::kHead:
+        case RegionShape::kFoot: {
             CloseParagraph();
-            document_.closeSection();
-            flow_.absorbBreak = true;  // the paragraph end reported after the region's end
+            const bool head = region.shape == RegionShape::kHead;
+            Writing& text = head ? running_.head : running_.foot;
+            bool& pending = head ? running_.headPending : running_.footPending;
+            if (!pending) text.clear();  // written already: this one replaces it
+            text.insert(text.end(), region.writing->begin(), region.writing->end());
+            pending = true;
+            flow_ = region.outerFlow;
+            flow_.absorbBreak = true;  // the break reported after the region's end
             break;
+        }
         case RegionShape::kFlat:
             break;
     }
-    attributes_ = region.attributesBefore;
+    if (region.inline_) attributes_ = region.attributesBefore;
 }
 
 }  // namespace convert

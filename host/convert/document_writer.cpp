@@ -3,6 +3,9 @@
 #include <librevenge-generators/librevenge-generators.h>
 
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 #include <libodfgen/libodfgen.hxx>
 
 #include "host/convert/odt_package.h"
@@ -38,6 +41,87 @@ class StringWriter final : public DocumentWriter {
   private:
     librevenge::RVNGString text_;
     Generator generator_;
+};
+
+// librevenge's plain text, with the running head once at the top and the
+// running foot once at the end, each set apart by a blank line: the text
+// generator would write them where they are opened. A page span repeats the
+// head or foot that it keeps from the one before; each different text is
+// shown once.
+class RunningTextTextGenerator final : public librevenge::RVNGTextTextGenerator {
+  public:
+    explicit RunningTextTextGenerator(librevenge::RVNGString& body)
+        : RVNGTextTextGenerator(body) {}
+
+    // Once the document has ended.
+    std::string Compose(const librevenge::RVNGString& body) const {
+        std::string text;
+        for (const std::string& head : heads_) text += head + "\n";
+        text.append(body.cstr(), body.size());
+        for (const std::string& foot : feet_) text += "\n" + foot;
+        return text;
+    }
+
+    void openHeader(const librevenge::RVNGPropertyList&) override { OpenPart(heads_); }
+    void closeHeader() override { ClosePart(); }
+    void openFooter(const librevenge::RVNGPropertyList&) override { OpenPart(feet_); }
+    void closeFooter() override { ClosePart(); }
+
+    void openParagraph(const librevenge::RVNGPropertyList& p) override {
+        part_ ? part_->openParagraph(p) : RVNGTextTextGenerator::openParagraph(p);
+    }
+    void closeParagraph() override {
+        part_ ? part_->closeParagraph() : RVNGTextTextGenerator::closeParagraph();
+    }
+    void openSpan(const librevenge::RVNGPropertyList& p) override {
+        part_ ? part_->openSpan(p) : RVNGTextTextGenerator::openSpan(p);
+    }
+    void closeSpan() override { part_ ? part_->closeSpan() : RVNGTextTextGenerator::closeSpan(); }
+    void insertText(const librevenge::RVNGString& t) override {
+        part_ ? part_->insertText(t) : RVNGTextTextGenerator::insertText(t);
+    }
+    void insertSpace() override {
+        part_ ? part_->insertSpace() : RVNGTextTextGenerator::insertSpace();
+    }
+    void insertTab() override { part_ ? part_->insertTab() : RVNGTextTextGenerator::insertTab(); }
+    void insertLineBreak() override {
+        part_ ? part_->insertLineBreak() : RVNGTextTextGenerator::insertLineBreak();
+    }
+
+  private:
+    void OpenPart(std::vector<std::string>& parts) {
+        partText_.clear();
+        part_ = std::make_unique<librevenge::RVNGTextTextGenerator>(partText_);
+        part_->startDocument(librevenge::RVNGPropertyList());
+        parts_ = &parts;
+    }
+    void ClosePart() {
+        if (!part_) return;
+        part_->endDocument();  // a text generator writes out at its end
+        const std::string text(partText_.cstr(), partText_.size());
+        if (!text.empty() && (parts_->empty() || parts_->back() != text)) parts_->push_back(text);
+        part_.reset();
+    }
+
+    std::vector<std::string> heads_;
+    std::vector<std::string> feet_;
+    librevenge::RVNGString partText_;
+    std::unique_ptr<librevenge::RVNGTextTextGenerator> part_;  // a head or foot being written
+    std::vector<std::string>* parts_ = nullptr;
+};
+
+class TextWriter final : public DocumentWriter {
+  public:
+    TextWriter() : generator_(body_) {}
+    librevenge::RVNGTextInterface& document() override { return generator_; }
+    bool Finish(std::string& bytes, std::string&) override {
+        bytes = generator_.Compose(body_);
+        return true;
+    }
+
+  private:
+    librevenge::RVNGString body_;
+    RunningTextTextGenerator generator_;
 };
 
 // The ODF package: one XML part per stream that libodfgen writes.
@@ -102,7 +186,7 @@ std::string_view FileExtension(OutputFormat format) {
 std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format) {
     switch (format) {
         case OutputFormat::kText:
-            return std::make_unique<StringWriter<librevenge::RVNGTextTextGenerator>>();
+            return std::make_unique<TextWriter>();
         case OutputFormat::kHtml:
             return std::make_unique<StringWriter<librevenge::RVNGHTMLTextGenerator>>();
         case OutputFormat::kOdt:

@@ -15,10 +15,21 @@ namespace {
 
 using convert::DocumentListener;
 
+// Regions of the parser at these offsets are running text; at any other a
+// note.
+constexpr int32_t kHeadAt = 10;
+constexpr int32_t kFootAt = 20;
+
+convert::RunningRegion RunningRegionAt(int32_t offset) {
+    return offset == kHeadAt   ? convert::RunningRegion::kHead
+           : offset == kFootAt ? convert::RunningRegion::kFoot
+                               : convert::RunningRegion::kNone;
+}
+
 // Plays the script into a listener over a recording document, then finishes.
 RecordingDocument Record(const Script& script) {
     RecordingDocument document;
-    DocumentListener listener(document, Cp437());
+    DocumentListener listener(document, Cp437(), RunningRegionAt);
     script.PlayInto(listener);
     listener.Finish();
     return document;
@@ -147,33 +158,118 @@ TEST(DocumentListener, EachChunkStartTakesTheAttributesAfresh) {
     EXPECT_EQ(Str(document.spans[1], "fo:font-style"), "italic");
 }
 
-TEST(DocumentListener, ParagraphSettingsTakeEffectFromTheNextParagraph) {
+struct FormatCase {
+    const char* name;
+    Script script;
+    std::vector<double> margins;  // fo:margin-left of each paragraph, in inches
+};
+
+// A paragraph takes the format in force at its first content; a blank one
+// the format in force right after the break before it. The filter reports a
+// paragraph's own settings as its text starts and resets them at its end.
+TEST(DocumentListener, EachParagraphTakesTheFormatInForceWhereItBegins) {
+    const FormatCase cases[] = {
+        {"its own group's settings, reset at its end",
+         Script::DocumentStart()
+             .Indents(1440, 0)
+             .Text("own")
+             .Indents(0, 0)
+             .ParagraphEnd()
+             .Text("plain")
+             .ParagraphEnd(),
+         {1.0, 0.0}},
+        {"a report after content waits for the next paragraph",
+         Script::DocumentStart()
+             .Text("a")
+             .Indents(720, 0)
+             .Text("b")
+             .ParagraphEnd()
+             .Text("c")
+             .ParagraphEnd(),
+         {0.0, 0.5}},
+        {"a blank line keeps the format of after the break before it",
+         Script::DocumentStart()
+             .Indents(720, 0)
+             .Text("a")
+             .Indents(0, 0)
+             .ParagraphEnd()
+             .Indents(2880, 0)  // the blank line's own group: lost
+             .Indents(0, 0)     // its terminator
+             .ParagraphEnd()
+             .Indents(1440, 0)
+             .Text("b")
+             .ParagraphEnd(),
+         {0.5, 0.0, 1.0}},
+        {"the first blank line takes the format of the document's start",
+         Script::DocumentStart()
+             .Indents(720, 0)
+             .Indents(0, 0)
+             .ParagraphEnd()
+             .Text("x")
+             .ParagraphEnd(),
+         {0.0, 0.0}},
+        {"a chunk start states the format after the break before it",
+         Script::DocumentStart()
+             .Text("a")
+             .ParagraphEnd()
+             .Indents(1440, 0)
+             .Add([](auto& l) { l.CharHeight(24); })
+             .Indents(0, 0)
+             .ParagraphEnd(),
+         {0.0, 1.0}},
+        {"inside and after a note",
+         Script::DocumentStart()
+             .Text("a")
+             .RegionStart()
+             .AllOff()
+             .Indents(720, 0)
+             .Text("note")
+             .RegionEnd()
+             .Indents(0, 0)
+             .Text("b")
+             .ParagraphEnd()
+             .Text("c")
+             .ParagraphEnd(),
+         {0.0, 0.5, 0.0}},
+        {"a paragraph that begins after a note's end takes the format then",
+         Script::DocumentStart()
+             .Indents(360, 0)
+             .Text("a")
+             .RegionStart()
+             .AllOff()
+             .Indents(720, 0)
+             .Text("note")
+             .RegionEnd()
+             .Indents(1440, 0)
+             .ParagraphEnd()  // an in-text break
+             .Text("b")
+             .ParagraphEnd(),
+         {0.25, 0.5, 1.0}},
+    };
+    for (const FormatCase& c : cases) {
+        const RecordingDocument document = Record(c.script);
+        std::vector<double> margins;
+        for (const RVNGPropertyList& paragraph : document.paragraphs)
+            margins.push_back(Inches(paragraph, "fo:margin-left"));
+        EXPECT_EQ(margins, c.margins) << c.name;
+        EXPECT_TRUE(document.Balanced()) << c.name;
+    }
+}
+
+TEST(DocumentListener, IndentsAndAlignmentOfAParagraph) {
     const RecordingDocument document = Record(Script::DocumentStart()
-                                                  .Text("one")
                                                   .Indents(1440, 720)
                                                   .Align(3)
                                                   .Spacing(360)
+                                                  .Text("one")
                                                   .ParagraphEnd()
-                                                  .Text("two")
-                                                  .ParagraphEnd()
-                                                  .Indents(720, -360)
-                                                  .Align(4)
-                                                  .ParagraphEnd()  // empty, yet formatted
                                                   .DocumentEnd());
-    ASSERT_EQ(document.paragraphs.size(), 3u);
+    ASSERT_EQ(document.paragraphs.size(), 1u);
     const RVNGPropertyList& one = document.paragraphs[0];
-    EXPECT_DOUBLE_EQ(Inches(one, "fo:margin-left"), 0.0);
-    EXPECT_EQ(Str(one, "fo:text-align"), "left");
-    EXPECT_DOUBLE_EQ(Fraction(one, "fo:line-height"), 1.0);
-    const RVNGPropertyList& two = document.paragraphs[1];
-    EXPECT_DOUBLE_EQ(Inches(two, "fo:margin-left"), 1.0);
-    EXPECT_DOUBLE_EQ(Inches(two, "fo:text-indent"), 0.5);
-    EXPECT_EQ(Str(two, "fo:text-align"), "center");
-    EXPECT_DOUBLE_EQ(Fraction(two, "fo:line-height"), 1.5);
-    const RVNGPropertyList& three = document.paragraphs[2];
-    EXPECT_DOUBLE_EQ(Inches(three, "fo:margin-left"), 0.5);
-    EXPECT_DOUBLE_EQ(Inches(three, "fo:text-indent"), -0.25);
-    EXPECT_EQ(Str(three, "fo:text-align"), "justify");
+    EXPECT_DOUBLE_EQ(Inches(one, "fo:margin-left"), 1.0);
+    EXPECT_DOUBLE_EQ(Inches(one, "fo:text-indent"), 0.5);
+    EXPECT_EQ(Str(one, "fo:text-align"), "center");
+    EXPECT_DOUBLE_EQ(Fraction(one, "fo:line-height"), 1.5);
 }
 
 TEST(DocumentListener, AlignmentCodesAndLineSpacing) {
@@ -262,52 +358,120 @@ TEST(DocumentListener, RegionInsideAParagraphIsAFootnoteThere) {
     EXPECT_EQ(Str(document.spans[3], "fo:font-weight"), "bold");
 }
 
-TEST(DocumentListener, RegionBetweenParagraphsIsASectionInReadingOrder) {
-    // A region opened by the definitions ends just before its paragraph's
-    // end is reported; that report must not add an empty paragraph.
-    const RecordingDocument document = Record(Script::DocumentStart()
-                                                  .Text("before")
-                                                  .ParagraphEnd()
-                                                  .RegionStart()
-                                                  .Text("inside")
-                                                  .RegionEnd()
-                                                  .ParagraphEnd()
-                                                  .Text("after")
-                                                  .ParagraphEnd()
-                                                  .DocumentEnd());
-    EXPECT_EQ(document.calls,
-              "<p><s>{before}</s></p><sec><p><s>{inside}</s></p></sec><p><s>{after}</s></p>");
-    EXPECT_TRUE(document.Balanced());
+struct CallsCase {
+    const char* name;
+    Script script;
+    const char* calls;
+};
+
+// A note is anchored where its region starts, wherever that is; its
+// reference is the first content of a paragraph that has none yet.
+TEST(DocumentListener, ANoteAnywhereIsAFootnoteWhereItStarts) {
+    const auto note = [](Script s) {
+        return s.RegionStart().AllOff().Text("n").RegionEnd().Text("t").ParagraphEnd();
+    };
+    const CallsCase cases[] = {
+        {"in the middle of text", note(Script::DocumentStart().Text("a")),
+         "<p><s>{a}</s><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
+        {"at the very start of the text", note(Script::DocumentStart()),
+         "<p><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
+        {"right after an in-text break", note(Script::DocumentStart().Text("a").ParagraphEnd()),
+         "<p><s>{a}</s></p><p><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
+        {"after nothing but an attribute pair", note(Script::DocumentStart().On(kBold)),
+         "<p><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
+        {"a region of the parser's that is no running text",
+         Script::DocumentStart().RegionStart(30).Text("r").RegionEnd().ParagraphEnd(),
+         "<p><fn><p><s>{r}</s></p></fn></p>"},
+        {"a region inside a note stays flat",
+         Script::DocumentStart()
+             .Text("a")
+             .RegionStart()
+             .AllOff()
+             .Text("n")
+             .RegionStart()
+             .AllOff()
+             .Text("m")
+             .RegionEnd()
+             .RegionEnd()
+             .RegionEnd()  // one too many: ignored
+             .Text("b")
+             .ParagraphEnd(),
+         "<p><s>{a}</s><fn><p><s>{nm}</s></p></fn><s>{b}</s></p>"},
+    };
+    for (const CallsCase& c : cases) {
+        const RecordingDocument document = Record(Script(c.script).DocumentEnd());
+        EXPECT_EQ(document.calls, c.calls) << c.name;
+        EXPECT_TRUE(document.Balanced()) << c.name;
+    }
 }
 
-TEST(DocumentListener, ARegionInsideAFootnoteOrSectionStaysFlat) {
-    const RecordingDocument document = Record(Script()
-                                                  .Text("a")
-                                                  .RegionStart()
-                                                  .Text("n")
-                                                  .RegionStart()
-                                                  .Text("m")
-                                                  .RegionEnd()
-                                                  .RegionEnd()
-                                                  .RegionEnd()  // one too many: ignored
-                                                  .Text("b")
-                                                  .ParagraphEnd());
-    EXPECT_EQ(document.calls, "<p><s>{a}</s><fn><p><s>{nm}</s></p></fn><s>{b}</s></p>");
-    EXPECT_TRUE(document.Balanced());
-
-    const RecordingDocument sections = Record(Script()
-                                                  .RegionStart()
-                                                  .Text("s")
-                                                  .ParagraphEnd()
-                                                  .RegionStart()
-                                                  .Text("t")
-                                                  .RegionEnd()
-                                                  .ParagraphEnd()
-                                                  .Text("u")
-                                                  .RegionEnd()
-                                                  .ParagraphEnd());
-    EXPECT_EQ(sections.calls, "<sec><p><s>{s}</s></p><p><s>{t}</s></p><p><s>{u}</s></p></sec>");
-    EXPECT_TRUE(sections.Balanced());
+// The break reported after a running head's or foot's end is its own.
+TEST(DocumentListener, RunningHeadAndFootGoToThePageBeforeTheBody) {
+    const CallsCase cases[] = {
+        {"a head and a foot before the body",
+         Script::DocumentStart()
+             .RegionStart(kHeadAt)
+             .Text("H")
+             .RegionEnd()
+             .ParagraphEnd()
+             .RegionStart(kFootAt)
+             .Text("F")
+             .RegionEnd()
+             .ParagraphEnd()
+             .Text("body")
+             .ParagraphEnd(),
+         "<hd><p><s>{H}</s></p></hd><ft><p><s>{F}</s></p></ft><p><s>{body}</s></p>"},
+        {"two head lines make one head of two paragraphs",
+         Script::DocumentStart()
+             .RegionStart(kHeadAt)
+             .Text("1")
+             .RegionEnd()
+             .ParagraphEnd()
+             .RegionStart(kHeadAt)
+             .Text("2")
+             .RegionEnd()
+             .ParagraphEnd()
+             .Text("b")
+             .ParagraphEnd(),
+         "<hd><p><s>{1}</s></p><p><s>{2}</s></p></hd><p><s>{b}</s></p>"},
+        {"a head after body text starts a page of its own and keeps the foot",
+         Script::DocumentStart()
+             .RegionStart(kFootAt)
+             .Text("F")
+             .RegionEnd()
+             .ParagraphEnd()
+             .Text("a")
+             .ParagraphEnd()
+             .RegionStart(kHeadAt)
+             .Text("H")
+             .RegionEnd()
+             .ParagraphEnd()
+             .Text("b")
+             .ParagraphEnd(),
+         "<ft><p><s>{F}</s></p></ft><p><s>{a}</s></p>"
+         "<page><hd><p><s>{H}</s></p></hd><ft><p><s>{F}</s></p></ft><p><s>{b}</s></p>"},
+        {"a note inside a head stays in its text; the head ends at its paragraph's break",
+         Script::DocumentStart()
+             .RegionStart(kHeadAt)
+             .Text("H")
+             .RegionStart()
+             .AllOff()
+             .Text("n")
+             .RegionEnd()
+             .Text("x")
+             .ParagraphEnd()
+             .Text("body")
+             .ParagraphEnd(),
+         "<hd><p><s>{Hnx}</s></p></hd><p><s>{body}</s></p>"},
+        {"a head with no body after it", Script::DocumentStart().RegionStart(kHeadAt).Text("H"),
+         "<hd><p><s>{H}</s></p></hd>"},
+    };
+    for (const CallsCase& c : cases) {
+        const RecordingDocument document = Record(Script(c.script).DocumentEnd());
+        EXPECT_EQ(document.calls, c.calls) << c.name;
+        EXPECT_TRUE(document.Balanced())
+            << c.name << ": " << (document.faults.empty() ? "" : document.faults[0]);
+    }
 }
 
 TEST(DocumentListener, ReportsAfterTheDocumentEndAreIgnored) {
@@ -340,12 +504,17 @@ TEST(DocumentListener, EveryCutOfADocumentIsBalanced) {
                              .RegionEnd()
                              .Text("tail")
                              .ParagraphEnd()
-                             .RegionStart()
+                             .RegionStart(kHeadAt)
                              .Text("region")
                              .ParagraphEnd()
                              .Text("x")
                              .RegionEnd()
                              .ParagraphEnd()
+                             .RegionStart(kFootAt)
+                             .Text("foot")
+                             .RegionEnd()
+                             .ParagraphEnd()
+                             .Text("end")
                              .DocumentEnd();
     for (size_t count = 0; count <= whole.size(); ++count) {
         const RecordingDocument document = Record(whole.Prefix(count));
@@ -359,7 +528,7 @@ TEST(DocumentListener, RandomReportsMakeABalancedDocument) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
         RecordingDocument document;
-        DocumentListener listener(document, Cp437());
+        DocumentListener listener(document, Cp437(), RunningRegionAt);
         for (int call = 0; call < 400; ++call) {
             const int value = static_cast<int>(random() % 300) - 20;
             switch (random() % 10) {
@@ -367,7 +536,7 @@ TEST(DocumentListener, RandomReportsMakeABalancedDocument) {
                     listener.Break(static_cast<uint16_t>(random() % 4), 0);
                     break;
                 case 1:
-                    listener.RegionStart(kRegionKind, value, 0);
+                    listener.RegionStart(kRegionKind, value % 3 == 0 ? kHeadAt : value, 0);
                     break;
                 case 2:
                     listener.RegionEnd(kRegionKind, -1);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "host/convert/batch.h"
 #include "host/convert/filter_reader.h"
+#include "host/convert/running_regions.h"
 #include "parsed_output.h"
 #include "temp_folder.h"
 
@@ -15,6 +19,7 @@ namespace convert_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
 const fs::path kSamples = MSF_SAMPLES;
@@ -66,7 +71,12 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.err, "");
     EXPECT_NE(text.out.find("\nQuarterly Report\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("\nSprockets\t1,200\t$14,400\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nSprockets\t1,200\t$14,400.00\n"), std::string::npos) << text.out;
+    // The running head once at the top, the foot once at the end.
+    EXPECT_EQ(text.out.rfind("Acme Widgets Ltd. - quarterly letter\n\nQuarterly Report\n", 0), 0u)
+        << text.out;
+    const std::string foot = "The Board\n\n1 Mill Lane, Springfield\n";
+    EXPECT_EQ(text.out.find(foot), text.out.size() - foot.size()) << text.out;
 
     const Outcome html = Convert(folder.path(), {"--to", "html", Sample("letter.msc")});
     ASSERT_EQ(html.status, 0) << html.err;
@@ -86,6 +96,134 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
     EXPECT_EQ(flat->One("count(//text:p[starts-with(.,'Sprockets')]/text:span/text:tab)"), "2");
 }
 
+// The value of a measure such as "0.6000in" or "150.0000%", or -1.
+double Measure(const std::string& value) {
+    return value.empty() ? -1 : std::stod(value);
+}
+
+// The host's own reader of "P" lines tells the regions the filter reports:
+// a head and a foot in the header part, and a foot opened again after a "*R"
+// line in the body, where a "P" line without "B" changes nothing.
+TEST(Program, RunningHeadsAndFeetAreToldByTheLastPLineBeforeThem) {
+    TempFolder folder;
+    const std::string document =
+        "*R2\r\nPHB\r\nTHead\0\r\nP2FB\r\nTFoot\0\r\n*B\r\nTBody\0\r\n"
+        "PH\r\n*R2\r\nTLater foot\0\r\n*B\r\nTMore body\0\r\n*E\r\n"s;
+    const fs::path input = folder.Write("running.msc", document);
+    const Outcome trace = Convert(folder.path(), {"--to", "trace", input.string()});
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    std::vector<convert::RunningRegion> found;
+    std::istringstream lines(document);
+    convert::RunningRegionFinder finder(lines);
+    std::istringstream calls(trace.out);
+    for (std::string call; std::getline(calls, call);) {
+        if (call.rfind("ReportRegionStart 0xA00A0000 ", 0) == 0)
+            found.push_back(finder.At(std::stoi(call.substr(29))));
+    }
+    using convert::RunningRegion;
+    EXPECT_EQ(found,
+              (std::vector{RunningRegion::kHead, RunningRegion::kFoot, RunningRegion::kFoot}));
+    // Asked again from the top, the finder reads again.
+    EXPECT_EQ(finder.At(14), RunningRegion::kHead);
+
+    const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
+    EXPECT_EQ(text.out, "Head\n\nBody\nMore body\n\nFoot\n\nLater foot\n");
+
+    const struct {
+        const char* line;
+        RunningRegion region;
+    } heads[] = {{"PHB", RunningRegion::kHead}, {"P9FB", RunningRegion::kFoot},
+                 {"PH", RunningRegion::kNone},  {"P0HB", RunningRegion::kNone},
+                 {"PHX", RunningRegion::kNone}, {"THB", RunningRegion::kNone}};
+    for (const auto& h : heads)
+        EXPECT_EQ(convert::RunningRegionOfLine(h.line, strlen(h.line)), h.region) << h.line;
+}
+
+// What each sample's paragraphs look like in the ODT: read back from
+// content.xml and styles.xml.
+TEST(Program, SamplesKeepEachParagraphsOwnFormatInOdt) {
+    TempFolder folder;
+    std::map<std::string, std::unique_ptr<ParsedXml>> content, styles;
+    for (const char* name : {"letter", "outline", "footnotes"}) {
+        const std::string output = std::string(name) + ".odt";
+        const Outcome made = Convert(folder.path(), {"--to", "odt", "-o", output,
+                                                     Sample((std::string(name) + ".msc").c_str())});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<ZipEntry> entries = ReadZip(ReadFile(folder / output));
+        std::string error;
+        content[name] = ParsedXml::Parse(EntryData(entries, "content.xml"), false, error);
+        ASSERT_TRUE(content[name]) << error;
+        styles[name] = ParsedXml::Parse(EntryData(entries, "styles.xml"), false, error);
+        ASSERT_TRUE(styles[name]) << error;
+    }
+    // A paragraph property of the paragraph whose text starts with text.
+    const auto property = [&](const char* sample, const std::string& text, const char* name) {
+        return content[sample]->One(
+            "//style:style[@style:name=//office:text/text:p[starts-with(.,'" + text +
+            "')]/@text:style-name]/style:paragraph-properties/@" + name);
+    };
+
+    const struct {
+        const char* sample;
+        const char* text;
+        const char* align;
+        double margin;  // inches
+        double height;  // percent
+    } paragraphs[] = {
+        {"letter", "Quarterly Report", "center", 0, 100},
+        {"letter", "Dear reader", "left", 0, 100},
+        {"letter", "Sprockets", "left", 0, 100},
+        {"letter", "\"Quality", "left", 0.8, 150},
+        {"letter", "Yours sincerely", "end", 0, 100},
+        {"outline", "1. Introduction", "left", 0, 120},
+        {"outline", "Widgets", "left", 0.6, 100},
+        {"outline", "1.1 History", "left", 0.4, 120},
+        {"outline", "They appeared", "left", 0.9, 100},
+        {"outline", "Back at the first level.", "left", 0.6, 100},
+        {"outline", "Back at the top.", "left", 0, 100},
+        {"outline", "Centred closing line", "center", 0, 200},
+    };
+    for (const auto& p : paragraphs) {
+        SCOPED_TRACE(std::string(p.sample) + ": " + p.text);
+        EXPECT_EQ(property(p.sample, p.text, "fo:text-align"), p.align);
+        EXPECT_DOUBLE_EQ(Measure(property(p.sample, p.text, "fo:margin-left")), p.margin);
+        EXPECT_DOUBLE_EQ(Measure(property(p.sample, p.text, "fo:line-height")), p.height);
+    }
+    // Every row of the table carries its tab stops: flush right, then on the point.
+    for (const char* row : {"Product", "Sprockets", "Gadgets"}) {
+        const std::string stops = "//style:style[@style:name=//office:text/text:p[contains(.,'" +
+                                  std::string(row) + "')]/@text:style-name]//style:tab-stop";
+        EXPECT_EQ(content["letter"]->One(stops + "[1]/@style:type"), "right") << row;
+        EXPECT_DOUBLE_EQ(Measure(content["letter"]->One(stops + "[1]/@style:position")), 2.5)
+            << row;
+        EXPECT_EQ(content["letter"]->One(stops + "[2]/@style:char"), ".") << row;
+    }
+    // A blank line between the title and the text is single spaced and flush left.
+    EXPECT_DOUBLE_EQ(
+        Measure(content["letter"]->One("//style:style[@style:name=//office:text/text:p[2]/"
+                                       "@text:style-name]/style:paragraph-properties/"
+                                       "@fo:line-height")),
+        100);
+    EXPECT_EQ(content["letter"]->One("string(//office:text/text:p[2])"), "");
+
+    // The running head and foot are the page's, not body text.
+    EXPECT_EQ(styles["letter"]->One("//style:master-page/style:header"),
+              "Acme Widgets Ltd. - quarterly letter");
+    EXPECT_EQ(styles["letter"]->One("//style:master-page/style:footer"),
+              "1 Mill Lane, Springfield");
+    EXPECT_EQ(content["letter"]->One("count(//office:text/text:p[contains(.,'Acme')])"), "0");
+
+    // Notes anchored where they start: mid-text, at a paragraph's start, after
+    // an in-text break, after an attribute pair; the last keeps two paragraphs.
+    const ParsedXml& notes = *content["footnotes"];
+    EXPECT_EQ(notes.One("count(//text:note)"), "4");
+    EXPECT_EQ(notes.One("count(//office:text/text:p[*[1][self::text:note]])"), "2");
+    EXPECT_EQ(notes.One("(//text:note)[3]/text:note-body"), "A note right after a break.");
+    EXPECT_EQ(notes.One("count((//text:note)[4]/text:note-body/text:p)"), "2");
+    EXPECT_EQ(notes.One("count(//office:text/text:p[not(text:note) and contains(.,'A note')])"),
+              "0");
+}
+
 // Version 1 clears attributes without reporting it; the next paragraph is
 // plain again all the same, as the chunk that starts there says so.
 TEST(Program, AttributesClearedByTheVersion1EscapeEndWhereItStands) {
@@ -101,7 +239,8 @@ TEST(Program, AttributesClearedByTheVersion1EscapeEndWhereItStands) {
     };
     EXPECT_EQ(flat->One(style("bold") + "@fo:font-weight"), "bold");
     EXPECT_EQ(flat->One(style("underlined") + "@style:text-underline-type"), "single");
-    for (const char* plain : {" and ", " text with escapes.", "A 0x11 breaks the paragraph here."}) {
+    for (const char* plain :
+         {" and ", " text with escapes.", "A 0x11 breaks the paragraph here."}) {
         EXPECT_EQ(flat->One(style(plain) + "@fo:font-weight"), "") << plain;
         EXPECT_EQ(flat->One(style(plain) + "@style:text-underline-type"), "") << plain;
     }
@@ -244,10 +383,12 @@ TEST(RealDocuments, EveryOutputIsWellFormedForDamagedDocuments) {
 }
 
 // LibreOffice, when installed, opens the ODT and flat ODT the program wrote
-// and finds their text.
-TEST(LibreOffice, OpensTheWrittenDocumentsAndReadsTheirText) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "soffice is not installed (Debian: libreoffice-writer-nogui)";
+// and renders their text, the running head and foot included.
+TEST(LibreOffice, RendersTheWrittenDocumentsWithTheirRunningText) {
+    if (std::system("command -v soffice >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") !=
+        0) {
+        GTEST_SKIP() << "soffice or pdftotext is not installed (Debian: libreoffice-writer-nogui, "
+                        "poppler-utils)";
     }
     TempFolder folder;
     for (const char* format : {"odt", "fodt"}) {
@@ -259,13 +400,24 @@ TEST(LibreOffice, OpensTheWrittenDocumentsAndReadsTheirText) {
         const Outcome opened =
             RunIn(folder.path(), {"timeout", "300", "soffice", "--headless", "--norestore",
                                   "-env:UserInstallation=file://" + (folder / "profile").string(),
-                                  "--convert-to", "txt:Text", "--outdir", format, output});
+                                  "--convert-to", "pdf", "--outdir", format, output});
         ASSERT_EQ(opened.status, 0) << opened.out << opened.err;
-        const std::string text = ReadFile(folder / format / "letter.txt");
-        for (const char* line : {"Acme Widgets Ltd. - quarterly letter", "Quarterly Report",
-                                 "Sprockets\t1,200\t$14,400", "The Board"}) {
-            EXPECT_NE(text.find(line), std::string::npos) << format << ": " << line << " in\n"
-                                                          << text;
+        const Outcome rendered = RunIn(
+            folder.path(), {"pdftotext", "-layout", std::string(format) + "/letter.pdf", "-"});
+        ASSERT_EQ(rendered.status, 0) << rendered.err;
+        const std::string& text = rendered.out;
+        const std::vector<const char*> lines = {"Acme Widgets Ltd. - quarterly letter",
+                                                "Quarterly Report",
+                                                "Sprockets",
+                                                "$14,400.00",
+                                                "The Board",
+                                                "1 Mill Lane, Springfield"};
+        size_t at = 0;
+        for (const char* line : lines) {
+            const size_t found = text.find(line, at);
+            EXPECT_NE(found, std::string::npos) << format << ": " << line << " in order in\n"
+                                                << text;
+            if (found != std::string::npos) at = found;
         }
     }
 }

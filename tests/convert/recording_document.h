@@ -1,7 +1,8 @@
 // A librevenge document that writes down the calls it receives in a short
 // form ("<p><s>{Hello}<tab/></s></p>") and checks that they nest as the
 // listener promises: content only in a span, spans in paragraphs, footnotes
-// in paragraphs, sections between paragraphs, every open closed in order.
+// in paragraphs, a page's header and footer in its page span, every open
+// closed in order.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -20,6 +21,7 @@ class RecordingDocument final : public librevenge::RVNGTextInterface {
     std::vector<std::string> faults;           // nesting broken, with the call
     std::vector<RVNGPropertyList> paragraphs;  // properties of each openParagraph
     std::vector<RVNGPropertyList> spans;       // properties of each openSpan
+    int pageSpans = 0;
     bool ended = false;
 
     // Whole and balanced: started, ended, nothing wrong in between.
@@ -37,14 +39,16 @@ class RecordingDocument final : public librevenge::RVNGTextInterface {
         Close("document", "");
         ended = true;
     }
-    void openPageSpan(const RVNGPropertyList&) override { Open("pageSpan", {"document"}, ""); }
+    void openPageSpan(const RVNGPropertyList&) override {
+        Open("pageSpan", {"document"}, pageSpans++ == 0 ? "" : "<page>");
+    }
     void closePageSpan() override { Close("pageSpan", ""); }
     void openSection(const RVNGPropertyList&) override {
         Open("section", {"pageSpan", "section"}, "<sec>");
     }
     void closeSection() override { Close("section", "</sec>"); }
     void openParagraph(const RVNGPropertyList& properties) override {
-        Open("paragraph", {"pageSpan", "section", "footnote"}, "<p>");
+        Open("paragraph", {"pageSpan", "section", "footnote", "header", "footer"}, "<p>");
         paragraphs.push_back(properties);
     }
     void closeParagraph() override { Close("paragraph", "</p>"); }
@@ -65,10 +69,16 @@ class RecordingDocument final : public librevenge::RVNGTextInterface {
     // Calls the listener never makes.
     void definePageStyle(const RVNGPropertyList&) override { Fault("definePageStyle"); }
     void defineEmbeddedFont(const RVNGPropertyList&) override { Fault("defineEmbeddedFont"); }
-    void openHeader(const RVNGPropertyList&) override { Fault("openHeader"); }
-    void closeHeader() override { Fault("closeHeader"); }
-    void openFooter(const RVNGPropertyList&) override { Fault("openFooter"); }
-    void closeFooter() override { Fault("closeFooter"); }
+    void openHeader(const RVNGPropertyList& properties) override {
+        Open("header", {"pageSpan"}, "<hd>");
+        EveryPage(properties);
+    }
+    void closeHeader() override { Close("header", "</hd>"); }
+    void openFooter(const RVNGPropertyList& properties) override {
+        Open("footer", {"pageSpan"}, "<ft>");
+        EveryPage(properties);
+    }
+    void closeFooter() override { Close("footer", "</ft>"); }
     void defineParagraphStyle(const RVNGPropertyList&) override { Fault("defineParagraphStyle"); }
     void defineCharacterStyle(const RVNGPropertyList&) override { Fault("defineCharacterStyle"); }
     void openLink(const RVNGPropertyList&) override { Fault("openLink"); }
@@ -109,6 +119,11 @@ class RecordingDocument final : public librevenge::RVNGTextInterface {
     void drawConnector(const RVNGPropertyList&) override { Fault("drawConnector"); }
 
   private:
+    void EveryPage(const RVNGPropertyList& properties) {
+        const auto* occurrence = properties["librevenge:occurrence"];
+        if (!occurrence || occurrence->getStr() != "all")
+            Fault("a header or footer not on all pages");
+    }
     void Fault(const std::string& what) { faults.push_back(what + " after \"" + calls + "\""); }
     bool Live(const char* what) {
         if (ended || !started_) Fault(std::string(what) + " outside the document");

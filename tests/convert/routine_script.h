@@ -76,8 +76,8 @@ class Script {
     Script& DocumentEnd() {
         return Add([](auto& l) { l.Break(2, 0); });
     }
-    Script& RegionStart() {
-        return Add([](auto& l) { l.RegionStart(kRegionKind, 100, 0); });
+    Script& RegionStart(int32_t offset = 100) {
+        return Add([offset](auto& l) { l.RegionStart(kRegionKind, offset, 0); });
     }
     Script& RegionEnd() {
         return Add([](auto& l) { l.RegionEnd(kRegionKind, -1); });

@@ -1,7 +1,7 @@
 // A small document as routine calls, with something of every kind the
 // writers must carry: alignment, bold and italic, indents, spacing, tab
-// stops, a footnote, a section region, code-page bytes, characters that
-// markup must escape, runs of spaces.
+// stops, a footnote in a paragraph, a note where a paragraph starts,
+// code-page bytes, characters that markup must escape, runs of spaces.
 #pragma once
 
 #include "host/convert/code_page.h"

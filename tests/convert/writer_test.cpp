@@ -188,7 +188,7 @@ TEST(HtmlWriter, CarriesTheTextFootnoteAndCharacterFormatting) {
     EXPECT_TRUE(Contains(paragraphs, kTitle));
     EXPECT_TRUE(Contains(paragraphs, kCodePageText));
     EXPECT_TRUE(Contains(paragraphs, kMarkupText));
-    EXPECT_TRUE(Contains(paragraphs, kRegionText));
+    EXPECT_FALSE(html->All("//body//span[contains(.,'Region text')]").empty());
     EXPECT_FALSE(html->All("//body//span[contains(.,'A note.')]").empty());
 
     EXPECT_NE(CssOfClass(*html, html->One("//span[.='Minutes']/@class")).find("font-weight: bold"),

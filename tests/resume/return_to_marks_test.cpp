@@ -63,9 +63,10 @@ int CountReads(const std::vector<std::string>& lines) {
 }
 
 // Returns whose first chunk differs from reading on, as the re-reading rules
-// give: the definitions that follow a mark are read again before the chunk
-// starts, so the chunk start reports them (and the next paragraph format may
-// then report the values of the group that had not been read yet).
+// give: the "B" definitions that follow a mark are read again before the
+// chunk starts, so the chunk start reports them, where reading on reports
+// them as the paragraph's text starts. The format in force at each
+// paragraph's first content is the same both ways.
 struct ExpectedDifference {
     const char* sample;
     int mark;
@@ -76,20 +77,24 @@ struct ExpectedDifference {
 
 const std::vector<ExpectedDifference>& ExpectedDifferences() {
     static const std::vector<ExpectedDifference> differences = {
-        // The "B" run re-reads "BGquote": a named lookup marks the tabs changed
-        // even while re-reading, so its tab list is reported again.
+        // The "B" run re-reads "BGquote" before the chunk starts, so the chunk
+        // start reports its indent, spacing and tab list, where reading on
+        // reports them as the text starts. A named lookup marks the tabs
+        // changed even while re-reading, so the text start reports the tab
+        // list again.
         {"letter",
-         7,
-         {"ReportProperty 21 0 0 0", "ReportTabStop 1 0 0 1152", "ReportProperty 23 0 0 0"},
-         {},
+         10,
+         {"ReportProperty 13 1152 0 0", "ReportLineSpacing 3 360 0 0", "ReportProperty 21 0 0 0",
+          "ReportTabStop 1 0 0 1152", "ReportProperty 23 0 0 0"},
+         {"ReportProperty 13 1152 0 0", "ReportLineSpacing 3 360 0 0"},
          {}},
-        // The mark lies before the group "BGsign": its right alignment is in
-        // force from the chunk start, not from the in-text break.
-        {"letter", 8, {"ReportProperty 12 4 0 0"}, {"ReportProperty 12 4 0 0"}, {}},
+        // The "B" run re-reads "BGsign": its right alignment comes with the
+        // chunk start.
+        {"letter", 12, {"ReportProperty 12 2 0 0"}, {"ReportProperty 12 2 0 0"}, {}},
         // The "C" run takes "CFJ2" and "CFL0200" of the next group: the chunk
-        // start reports them, where reading on reports them as its text starts.
+        // start reports them.
         {"outline",
-         5,
+         6,
          {"ReportProperty 12 3 0 0", "ReportLineSpacing 3 480 0 0"},
          {"ReportProperty 12 3 0 0", "ReportLineSpacing 3 480 0 0"},
          {}},
@@ -115,6 +120,48 @@ std::vector<std::string> WithDifference(std::vector<std::string> lines, const st
     return lines;
 }
 
+// The paragraph format as a host keeps it: the last report of each kind.
+struct HostFormat {
+    std::string indents, alignment, spacing, tabs;
+    bool collectingTabs = false;
+    std::string pendingTabs;
+
+    // Takes one trace line; true when it is a paragraph's content.
+    bool Take(const std::string& line) {
+        const auto starts = [&](const char* prefix) { return line.rfind(prefix, 0) == 0; };
+        if (starts("ReportProperty 13 ")) indents = line;
+        if (starts("ReportProperty 12 ")) alignment = line;
+        if (starts("ReportLineSpacing 3 ")) spacing = line;
+        if (starts("ReportProperty 21 ")) collectingTabs = true, pendingTabs.clear();
+        if (starts("ReportTabStop ") && collectingTabs) pendingTabs += line + ";";
+        if (starts("ReportProperty 23 ")) collectingTabs = false, tabs = pendingTabs;
+        return starts("ReportChar ") || starts("ReportSpecialChar ");
+    }
+    std::string Shown() const { return indents + "|" + alignment + "|" + spacing + "|" + tabs; }
+};
+
+// The format in force at each paragraph's first content, for the lines from
+// `from` on, starting from the host's format at from.
+std::vector<std::string> FormatsAtFirstContent(const std::vector<std::string>& lines,
+                                               HostFormat format, size_t from) {
+    std::vector<std::string> formats;
+    bool waiting = true;  // for the first content of a paragraph
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (format.Take(lines[i]) && waiting) {
+            formats.push_back(format.Shown());
+            waiting = false;
+        }
+        if (lines[i].rfind("ReportBreak ", 0) == 0) waiting = true;
+    }
+    return formats;
+}
+
+HostFormat FormatAt(const std::vector<std::string>& lines, size_t end) {
+    HostFormat format;
+    for (size_t i = 0; i < end; ++i) format.Take(lines[i]);
+    return format;
+}
+
 void ExpectEveryReturnMatches(const std::string& file, const std::string& flavour) {
     const std::string sample = std::filesystem::path(file).stem().string();
     std::vector<std::string> first = RunTrace(file, "--breaks 1 " + flavour);
@@ -131,6 +178,12 @@ void ExpectEveryReturnMatches(const std::string& file, const std::string& flavou
         ASSERT_LT(seekAt, again.size()) << file << " plan " << plan;
         EXPECT_EQ(again[seekAt - 1], "Seek " + std::to_string(k) + " => 0");
         EXPECT_EQ(After(again, seekAt), expected) << file << " returning to mark " << k;
+        // Whatever the listed differences move, every paragraph starts with
+        // the format of reading on; the host brings back its format of the mark.
+        const size_t markAt = LineAfter(first, markLine);
+        EXPECT_EQ(FormatsAtFirstContent(again, FormatAt(first, markAt), seekAt),
+                  FormatsAtFirstContent(first, FormatAt(first, markAt), markAt))
+            << file << " returning to mark " << k;
     }
 }
 
