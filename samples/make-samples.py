@@ -92,10 +92,10 @@ SAMPLES["version1.msc"] = (
 )
 
 SAMPLES["outline.msc"] = (
-    # Headings ("S") take the H table, spaced 1.2 and bold at the top level;
+    # Headings ("S") take the H table, bold and spaced 1.2;
     # text takes the T table. Each level indents to its first tab, and level 2
     # adds the step of level 1 ("F1I03") to its left and first-line indents.
-    lines(b"*R2", b"FHA00001", b"FHL0120", b"F1HI2", b"F1HT04", b"F2HI2", b"F2HT08",
+    lines(b"*R2", b"FHA00001", b"F1HA00001", b"FHL0120", b"F1HI2", b"F1HT04", b"F2HI2", b"F2HT08",
           b"F1TI2", b"F1TT06", b"F2TI2", b"F2TT06", b"F1I03", b"*B1")
     + para(b"1. Introduction", b"S")
     + para(b"Widgets are small and useful.", b"+")
