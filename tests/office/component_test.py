@@ -145,9 +145,9 @@ class RunningTheProgram(unittest.TestCase):
 
     def test_failures_are_reported_and_leave_nothing_behind(self):
         with Folder() as folder:
+            refusing = "sys.stderr.write('no document\\n'); sys.exit(1)"
             cases = [
-                (write_program(folder, "refuses", "sys.stderr.write('no document\\n'); sys.exit(1)"),
-                 "status 1: no document"),
+                (write_program(folder, "refuses", refusing), "status 1: no document"),
                 (write_program(folder, "crashes", "os.kill(os.getpid(), %d)" % signal.SIGSEGV),
                  "status -%d" % signal.SIGSEGV),
                 (write_program(folder, "silent", ""), "wrote nothing"),

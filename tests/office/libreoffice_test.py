@@ -88,15 +88,16 @@ class Document:
     @classmethod
     def packaged(cls, path):
         with zipfile.ZipFile(path) as package:
-            return cls([ET.fromstring(package.read(part)) for part in ("content.xml", "styles.xml")])
+            parts = ("content.xml", "styles.xml")
+            return cls([ET.fromstring(package.read(part)) for part in parts])
 
     def walk(self, element):
         for child in element:
             if child.tag in PARAGRAPHS:
                 self.paragraphs.append((self.text(child), self.format(child)))
             if child.tag == NOTE:
-                body = child.find("text:note-body", NS)
-                self.notes.append("\n".join(self.text(p) for p in body.iter() if p.tag in PARAGRAPHS))
+                body = child.find("text:note-body", NS).iter()
+                self.notes.append("\n".join(self.text(p) for p in body if p.tag in PARAGRAPHS))
             else:
                 self.walk(child)
 
