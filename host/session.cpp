@@ -2,15 +2,15 @@
 
 #include <cstring>
 #include <set>
-#include <utility>
 
 namespace host {
 namespace {
 
-// Once an entry point has returned, what the listener threw during it goes on.
+// Once an entry point has returned, what the listener threw goes on (again
+// at every later one: the listener hears no more).
 template <typename Result>
-Result Passed(RoutineTarget& target, Result result) {
-    if (target.thrown) std::rethrow_exception(std::exchange(target.thrown, nullptr));
+Result Passed(const RoutineTarget& target, Result result) {
+    if (target.thrown) std::rethrow_exception(target.thrown);
     return result;
 }
 
