@@ -161,8 +161,8 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
 }
 
 // An unnamed file in the output's folder, named once whole: not even kill -9
-// leaves part of it behind. Sets unsupported when the file system has no
-// unnamed files (or they cannot be named), and writes nothing.
+// leaves part of it behind. Sets unsupported, naming nothing, when the file
+// system has no unnamed files or they cannot be named here.
 bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view bytes,
                   bool& unsupported, std::string& error) {
     unsupported = false;
