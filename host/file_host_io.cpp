@@ -1,6 +1,7 @@
 #include "host/file_host_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,9 +92,53 @@ static int32_t FileTell64(HostIo* io, uint64_t* offset) {
 
 }  // namespace
 
+bool IsStandardInput(const std::string& path) {
+    return path == "-" || path == "/dev/stdin";
+}
+
+std::string InputName(const std::string& path) {
+    return IsStandardInput(path) ? "stdin" : path;
+}
+
+int OpenStandardInput(std::string& error) {
+    struct stat st;
+    if (fstat(STDIN_FILENO, &st) != 0) {
+        error = std::string("cannot read stdin: ") + std::strerror(errno);
+        return -1;
+    }
+    if (S_ISREG(st.st_mode) && lseek(STDIN_FILENO, 0, SEEK_CUR) == 0)
+        return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (isatty(STDIN_FILENO)) {
+        error = "stdin is a terminal: give a FILE, or send a document through a pipe";
+        return -1;
+    }
+    const int fd = memfd_create("stdin", MFD_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot read stdin: ") + std::strerror(errno);
+        return -1;
+    }
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) return fd;
+        if (n < 0 && errno == EINTR) continue;
+        // A full memory file fails its write with ENOSPC or ENOMEM.
+        if (n < 0 || write(fd, buffer, size_t(n)) != n) {
+            error = std::string("cannot read stdin: ") + std::strerror(errno);
+            close(fd);
+            return -1;
+        }
+    }
+}
+
 std::unique_ptr<FileHostIo> FileHostIo::Open(const std::string& path, IoFlavour flavour,
                                              std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (IsStandardInput(path)) {
+        const int fd = OpenStandardInput(error);
+        return fd < 0 ? nullptr : std::make_unique<FileHostIo>(fd, flavour);
+    }
+    // Non-blocking, so that a FIFO without a writer does not hold the open.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

@@ -23,9 +23,21 @@ struct HostIoCounts {
     uint64_t tells64 = 0;
 };
 
+// "-" and "/dev/stdin" name the standard input.
+bool IsStandardInput(const std::string& path);
+// What messages call an input: "stdin" for the standard input, else path.
+std::string InputName(const std::string& path);
+
+// The whole standard input as a file to read anywhere in (the filter
+// seeks): fd 0 itself when it is a regular file at its start, else all that
+// is left of it read into an anonymous file in memory. -1, with a one-line
+// reason in error, on a terminal (nothing to wait for) or a read error.
+int OpenStandardInput(std::string& error);
+
 struct FileHostIo {
-    // Opens path for reading (a regular file). Null, with a one-line reason
-    // in error, when it cannot be opened.
+    // Opens path for reading (a regular file; a FIFO or device is refused
+    // at once, never waited for) or the standard input. Null, with a
+    // one-line reason in error, when it cannot be opened.
     static std::unique_ptr<FileHostIo> Open(const std::string& path, IoFlavour flavour,
                                             std::string& error);
     FileHostIo(int fd, IoFlavour flavour);  // takes over fd

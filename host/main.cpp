@@ -13,6 +13,7 @@
 #include "host/command_line.h"
 #include "host/convert/batch.h"
 #include "host/convert/filter_reader.h"
+#include "host/convert/interruption.h"
 #include "host/file_host_io.h"
 #include "host/filter_library.h"
 #include "host/global_option.h"
@@ -37,11 +38,12 @@ constexpr char kHelp[] =
     "  -o OUT               the output file; with several FILEs the folder (made when\n"
     "                       missing), one output each, named after its FILE. Without -o:\n"
     "                       text, html and fodt go to standard output, odt to FILE's name\n"
-    "                       with .odt in the current folder\n"
+    "                       with .odt in the current folder. -o - is standard output\n"
     "  -e, --encoding CP    the documents' DOS code page (default CP437; CP850, CP852,\n"
     "                       CP1252 or any other that iconv knows)\n"
     "  -j N                 convert N documents at once (default 1)\n"
-    "  --force              replace existing outputs (an input is never replaced)\n"
+    "  --force              replace existing files (an input is never replaced); a\n"
+    "                       character device or FIFO is written into without it\n"
     "  --filter PATH        the filter library (default: libmanuscript_filter.so beside\n"
     "                       this program)\n"
     "\n"
@@ -55,7 +57,9 @@ constexpr char kHelp[] =
     "  -h, --help           show this help\n"
     "      --version        show the version\n"
     "\n"
-    "Options may also follow FILE; --name=VALUE is accepted too. Exit status: 0 done,\n"
+    "FILE - (or /dev/stdin) is standard input, read to its end first; it is named\n"
+    "stdin in messages and outputs. Options may also follow FILE; --name=VALUE is\n"
+    "accepted too. An interrupted run leaves no partial output. Exit status: 0 done,\n"
     "1 the filter could not be loaded or failed, or a document could not be converted\n"
     "(one line each on standard error), 2 a refused command line (for a trace also a\n"
     "FILE that cannot be opened).\n";
@@ -118,6 +122,7 @@ int RunConversion(const msconvert::CommandLine& line) {
     options.jobs = line.jobs.value_or(1);
     options.force = line.force;
     const convert::DocumentReader read = convert::FilterDocumentReader(*filter, line.io);
+    convert::RemoveTemporariesOnSignals();
     return convert::RunConversion(options, read, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "host/routine_listener.h"
 #include "manuscript_filter.h"
@@ -31,6 +32,10 @@ struct RoutineTarget {
     bool documentEnded = false;
     // False: the filter gets 0 from ReportBreak whatever the listener answers.
     bool passBreakAnswers = true;
+    // What a listener threw (out of memory, say): it does not cross the
+    // filter, whose code has no unwinding. Later calls are dropped and the
+    // session throws it again once the entry point has returned.
+    std::exception_ptr thrown;
 };
 
 // Makes target the current one of this thread for the scope's lifetime;

@@ -4,6 +4,17 @@
 #include <set>
 
 namespace host {
+namespace {
+
+// Once an entry point has returned, what the listener threw goes on (again
+// at every later one: the listener hears no more).
+template <typename Result>
+Result Passed(const RoutineTarget& target, Result result) {
+    if (target.thrown) std::rethrow_exception(target.thrown);
+    return result;
+}
+
+}  // namespace
 
 Session::Session(const FilterLibrary& filter, RoutineListener& listener) : filter_(filter) {
     target_.listener = &listener;
@@ -40,18 +51,18 @@ Session::~Session() {
 int16_t Session::Open(FilterInfo& info) {
     RoutineScope scope(target_);
     info = FilterInfo{};
-    return filter_.StreamOpen(reader_, nullptr, nullptr, &info, instance_);
+    return Passed(target_, filter_.StreamOpen(reader_, nullptr, nullptr, &info, instance_));
 }
 
 int16_t Session::Section() {
     RoutineScope scope(target_);
-    return filter_.StreamSection(reader_, instance_);
+    return Passed(target_, filter_.StreamSection(reader_, instance_));
 }
 
 int16_t Session::Read() {
     RoutineScope scope(target_);
     target_.documentEnded = false;
-    return filter_.StreamRead(reader_, instance_);
+    return Passed(target_, filter_.StreamRead(reader_, instance_));
 }
 
 SaveData Session::Mark() {
@@ -65,7 +76,7 @@ SaveData Session::Mark() {
 int16_t Session::Seek(const SaveData& mark) {
     RoutineScope scope(target_);
     filter_.SetData(mark.data(), instance_);
-    return filter_.StreamSeek(reader_, instance_);
+    return Passed(target_, filter_.StreamSeek(reader_, instance_));
 }
 
 int32_t Session::MarkOffset(const SaveData& mark) {

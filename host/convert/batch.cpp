@@ -1,12 +1,17 @@
 #include "host/convert/batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "host/convert/output_file.h"
+#include "host/file_host_io.h"
 
 namespace convert {
 namespace {
@@ -16,7 +21,9 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "manuscript-convert: ";
 
 struct Job {
-    fs::path input;
+    fs::path input;                  // as given
+    std::string name;                // in messages
+    fs::path source;                 // what is read: input, or the standard input's file
     std::optional<fs::path> output;  // none: standard output
     bool ok = false;
     std::string error;  // set before the run: the job is not attempted
@@ -27,16 +34,51 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
-fs::path OutputName(const fs::path& input, OutputFormat format) {
-    return fs::path(input.stem().string() + std::string(FileExtension(format)));
+bool IsStandardOutput(const fs::path& path) {
+    return path == "-" || path == "/dev/stdout";
 }
+
+fs::path OutputName(const fs::path& input, OutputFormat format) {
+    const std::string stem = host::IsStandardInput(input) ? "stdin" : input.stem().string();
+    return fs::path(stem + std::string(FileExtension(format)));
+}
+
+// The standard input, read once before the run into a file that stays open
+// while the run lasts; its job reads that file by its path.
+class StandardInput {
+  public:
+    ~StandardInput() {
+        if (fd_ >= 0) close(fd_);
+    }
+    void OpenFor(std::vector<Job>& jobs) {
+        for (Job& job : jobs) {
+            if (!host::IsStandardInput(job.input)) continue;
+            fd_ = host::OpenStandardInput(job.error);
+            if (fd_ >= 0) job.source = fs::path("/proc/self/fd") / std::to_string(fd_);
+        }
+    }
+
+  private:
+    int fd_ = -1;
+};
 
 // Where each input's output goes. False, with a message on err, when the
 // options leave no place for them.
 bool PlanOutputs(const ConvertOptions& options, std::vector<Job>& jobs, std::ostream& err) {
+    if (std::count_if(options.inputs.begin(), options.inputs.end(),
+                      [](const fs::path& input) { return host::IsStandardInput(input); }) > 1) {
+        err << kProgram << "stdin can be read only once, but was given twice\n";
+        return false;
+    }
+    const bool toStandardOutput = options.output && IsStandardOutput(*options.output);
+    if (toStandardOutput && options.inputs.size() > 1) {
+        err << kProgram << "-o - writes one document to standard output, but "
+            << options.inputs.size() << " FILEs were given\n";
+        return false;
+    }
     std::error_code error;
-    const bool intoFolder =
-        options.inputs.size() > 1 || (options.output && fs::is_directory(*options.output, error));
+    const bool intoFolder = options.inputs.size() > 1 || (options.output && !toStandardOutput &&
+                                                          fs::is_directory(*options.output, error));
     if (intoFolder) {
         if (!options.output) {
             err << kProgram << "several inputs need -o FOLDER\n";
@@ -57,10 +99,12 @@ bool PlanOutputs(const ConvertOptions& options, std::vector<Job>& jobs, std::ost
     for (const fs::path& input : options.inputs) {
         Job job;
         job.input = input;
+        job.name = host::InputName(input);
+        job.source = input;
         if (intoFolder) {
             job.output = *options.output / OutputName(input, options.format);
         } else if (options.output) {
-            job.output = *options.output;
+            if (!toStandardOutput) job.output = *options.output;
         } else if (options.format == OutputFormat::kOdt) {
             job.output = OutputName(input, options.format);  // a zip file is no terminal output
         }
@@ -70,28 +114,30 @@ bool PlanOutputs(const ConvertOptions& options, std::vector<Job>& jobs, std::ost
 }
 
 // The outputs that must not be written: one already made by an earlier input
-// of the run, any input of the run, an existing file without force.
+// of the run, any input of the run, an existing file without force, and what
+// is no file at all.
 void RefuseOverwrites(std::vector<Job>& jobs, const ConvertOptions& options) {
     std::map<fs::path, const Job*> claimed;
     for (Job& job : jobs) {
-        if (!job.output) continue;
+        if (!job.output || !job.error.empty()) continue;
         const fs::path key = fs::absolute(*job.output).lexically_normal();
         const auto [earlier, fresh] = claimed.emplace(key, &job);
         if (!fresh) {
-            job.error = "output " + job.output->string() + " is also that of " +
-                        earlier->second->input.string();
+            job.error =
+                "output " + job.output->string() + " is also that of " + earlier->second->name;
             continue;
         }
-        for (const fs::path& input : options.inputs) {
-            if (SameFile(input, *job.output) || fs::absolute(input).lexically_normal() == key) {
+        OutputTarget target;
+        if (!FindOutput(*job.output, target, job.error)) continue;
+        for (const Job& other : jobs) {
+            if (SameFile(other.source, *job.output) ||
+                fs::absolute(other.input).lexically_normal() == key) {
                 job.error =
-                    "output " + job.output->string() + " would replace the input " + input.string();
+                    "output " + job.output->string() + " would replace the input " + other.name;
                 break;
             }
         }
-        if (job.error.empty() && !options.force && Exists(*job.output)) {
-            job.error = job.output->string() + " exists (--force replaces it)";
-        }
+        if (job.error.empty()) job.error = OutputRefusal(*job.output, target, options.force);
     }
 }
 
@@ -121,18 +167,31 @@ class Progress {
     size_t failed_ = 0;
 };
 
-void RunJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
-            const CodePage& codePage, std::ostream& out) {
+void ConvertJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
+                const CodePage& codePage, std::ostream& out) {
     std::string bytes;
-    if (!ConvertDocument(read, job.input, options.format, codePage, bytes, job.error)) return;
+    if (!ConvertDocument(read, job.source, options.format, codePage, bytes, job.error)) return;
     if (job.output) {
-        job.ok = WriteFileAtomically(*job.output, bytes, options.force, job.error);
+        job.ok = WriteOutput(*job.output, bytes, options.force, job.error);
         return;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     job.ok = out.good();
     if (!job.ok) job.error = "cannot write to standard output";
+}
+
+// A document that fails in any way fails alone; the others go on.
+void RunJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
+            const CodePage& codePage, std::ostream& out) {
+    try {
+        ConvertJob(job, options, read, codePage, out);
+    } catch (const std::bad_alloc&) {
+        job.error = "out of memory";
+    } catch (const std::exception& e) {
+        job.error = std::string("cannot convert: ") + e.what();
+    }
+    if (!job.ok && job.error.empty()) job.error = "cannot convert";
 }
 
 }  // namespace
@@ -150,6 +209,8 @@ int RunConversion(const ConvertOptions& options, const DocumentReader& read, std
         if (options.inputs.empty()) err << kProgram << "no input file\n";
         return kExitUsage;
     }
+    StandardInput standardInput;
+    standardInput.OpenFor(jobs);
     RefuseOverwrites(jobs, options);
 
     const bool batch = jobs.size() > 1;
@@ -165,7 +226,13 @@ int RunConversion(const ConvertOptions& options, const DocumentReader& read, std
     const size_t workers = std::clamp<size_t>(options.jobs, 1, jobs.size());
     {
         std::vector<std::jthread> threads;
-        for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+        for (size_t i = 1; i < workers; ++i) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no memory for another thread: fewer do the work
+            }
+        }
         work();
     }
     shown.Clear();
@@ -174,7 +241,7 @@ int RunConversion(const ConvertOptions& options, const DocumentReader& read, std
     for (const Job& job : jobs) {
         if (job.ok) continue;
         ++failed;
-        err << kProgram << job.input.string() << ": " << job.error << '\n';
+        err << kProgram << job.name << ": " << job.error << '\n';
     }
     if (batch) {
         err << kProgram << (jobs.size() - failed) << " of " << jobs.size()

@@ -20,10 +20,13 @@ inline constexpr int kExitUsage = 2;
 
 struct ConvertOptions {
     OutputFormat format = OutputFormat::kText;
-    std::vector<std::filesystem::path> inputs;  // at least one
+    // At least one; "-" or "/dev/stdin" (once) is the standard input, whose
+    // output in a folder is named "stdin".
+    std::vector<std::filesystem::path> inputs;
     // -o: the output file for one input, the folder for several (created
-    // when missing); none: standard output, or for ODT a file named after
-    // the input in the current folder.
+    // when missing), "-" or "/dev/stdout" standard output for one input;
+    // none: standard output, or for ODT a file named after the input in the
+    // current folder.
     std::optional<std::filesystem::path> output;
     std::string encoding = kDefaultEncoding;
     unsigned jobs = 1;   // documents converted at once

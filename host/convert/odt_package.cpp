@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 namespace convert {
 namespace {
@@ -55,10 +56,29 @@ bool ReadAll(zip_source_t* source, std::string& out, std::string& error) {
     return true;
 }
 
+bool BuildPackage(const std::string& mimeType, const std::vector<PackagePart>& parts,
+                  std::string& zip, std::string& error);
+
+// libzip sets up tables of its own on its first zip_open_from_source, without
+// a lock: two threads making their first packages at once can fail one of
+// them ("Read-only archive"). The first package is made alone.
+std::once_flag firstPackage;
+
 }  // namespace
 
 bool BuildOdfPackage(const std::string& mimeType, const std::vector<PackagePart>& parts,
                      std::string& zip, std::string& error) {
+    std::call_once(firstPackage, [] {
+        std::string bytes, ignored;
+        BuildPackage(kOdtMimeType, {}, bytes, ignored);
+    });
+    return BuildPackage(mimeType, parts, zip, error);
+}
+
+namespace {
+
+bool BuildPackage(const std::string& mimeType, const std::vector<PackagePart>& parts,
+                  std::string& zip, std::string& error) {
     zip_error_t zipError;
     zip_error_init(&zipError);
     SourceHandle buffer(zip_source_buffer_create(nullptr, 0, 0, &zipError));
@@ -93,4 +113,5 @@ bool BuildOdfPackage(const std::string& mimeType, const std::vector<PackagePart>
     return ReadAll(buffer.get(), zip, error);
 }
 
+}  // namespace
 }  // namespace convert

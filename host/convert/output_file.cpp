@@ -1,6 +1,7 @@
 #include "host/convert/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,26 +9,67 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/convert/interruption.h"
+
 namespace convert {
 namespace {
 
-std::string Describe(const std::filesystem::path& path, const char* what, int error) {
+namespace fs = std::filesystem;
+
+std::atomic<bool> namedOnly{false};
+
+std::string Describe(const fs::path& path, const char* what, int error) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
-// A name of our own in target's folder, so the rename stays in one file system.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(getpid()) +
-                              "." + std::to_string(counter++) + ".part");
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+std::string Exists(const fs::path& target) {
+    return target.string() + " exists (--force replaces it)";
+}
+
+// A file descriptor closed with its owner.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
     }
-    errno = EEXIST;
-    return -1;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void Reset(int fd) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+    // Closes now, for the error that close reports (0, or -1 and errno).
+    int Close() {
+        const int result = close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+// The path with every symbolic link followed; the last one may dangle.
+bool FollowLinks(fs::path path, fs::path& followed, std::string& error) {
+    for (int links = 0; links < 40; ++links) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            followed = path;
+            return true;
+        }
+        std::string to(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+        if (n < 0 || size_t(n) == to.size()) {
+            error = Describe(path, "cannot read the link", n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        to.resize(size_t(n));
+        path = fs::path(to).is_absolute() ? fs::path(to) : path.parent_path() / to;
+    }
+    error = Describe(path, "cannot follow", ELOOP);
+    return false;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -42,48 +84,196 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// rename that fails with EEXIST instead of replacing target.
-int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without that flag: a hard link fails on an existing name too.
-    if (link(from.c_str(), to.c_str()) != 0) return -1;
-    unlink(from.c_str());
-    return 0;
+// The bytes on the disk before the file takes its name, so that a crash
+// leaves the old file or the whole new one.
+bool WriteAndSync(int fd, std::string_view bytes) {
+    return WriteAll(fd, bytes) && (fsync(fd) == 0 || errno == EINVAL);
 }
 
-}  // namespace
+// The folder that holds path, and path's name in it.
+struct Place {
+    Fd folder;
+    std::string name;
+};
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, bool replace,
-                         std::string& error) {
-    std::filesystem::path temporary;
-    const int fd = CreateTemporary(target, temporary);
-    if (fd < 0) {
+bool OpenPlace(const fs::path& path, const fs::path& target, Place& place, std::string& error) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    place.name = path.filename().string();
+    place.folder.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (place.folder.get() < 0) {
         error = Describe(target, "cannot write", errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes);
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        error = Describe(target, "cannot write", written ? errno : writeError);
-        unlink(temporary.c_str());
-        return false;
-    }
-    const int renamed = replace ? std::rename(temporary.c_str(), target.c_str())
-                                : RenameNoReplace(temporary, target);
-    if (renamed != 0) {
-        const int renameError = errno;
-        unlink(temporary.c_str());
-        error = renameError == EEXIST ? target.string() + " exists (--force replaces it)"
-                                      : Describe(target, "cannot write", renameError);
         return false;
     }
     return true;
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+// A device or FIFO takes the bytes as they come; there is nothing to replace.
+bool WriteInto(const fs::path& path, const fs::path& target, std::string_view bytes,
+               std::string& error) {
+    Fd fd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || fd.Close() != 0) {
+        error = Describe(target, "cannot write", errno);
+        return false;
+    }
+    return true;
+}
+
+// Written under a hidden name of our own beside the output, registered so
+// that an interruption removes it, then renamed: over the old file when
+// replacing (keeping its permissions), else only where no file is.
+bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
+                   const mode_t* keptMode, std::string& error) {
+    static std::atomic<unsigned> counter{0};
+    const int folder = place.folder.get();
+    const char* name = place.name.c_str();
+    const std::string stem = place.name.substr(0, 200);  // the hidden name fits NAME_MAX
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary =
+            "." + stem + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
+        const TemporaryFile registered(folder, temporary);
+        Fd fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() < 0 && errno == EEXIST) continue;
+        if (fd.get() < 0) {
+            error = Describe(target, "cannot write", errno);
+            return false;
+        }
+        const bool written = (keptMode == nullptr || fchmod(fd.get(), *keptMode & 0777) == 0) &&
+                             WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
+        int renamed = -1;
+        if (written && keptMode != nullptr) {
+            renamed = renameat(folder, temporary.c_str(), folder, name);
+        } else if (written) {
+            renamed = renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
+            // A file system without that flag: a hard link fails on an existing name too.
+            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                renamed = linkat(folder, temporary.c_str(), folder, name, 0);
+                if (renamed == 0) unlinkat(folder, temporary.c_str(), 0);
+            }
+        }
+        if (renamed == 0) return true;
+        const int failure = errno;
+        unlinkat(folder, temporary.c_str(), 0);
+        error = failure == EEXIST ? Exists(target) : Describe(target, "cannot write", failure);
+        return false;
+    }
+    error = Describe(target, "cannot write", EEXIST);
+    return false;
+}
+
+// An unnamed file in the output's folder, named once whole: not even kill -9
+// leaves part of it behind. Sets unsupported, naming nothing, when the file
+// system has no unnamed files or they cannot be named here.
+bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view bytes,
+                  bool& unsupported, std::string& error) {
+    unsupported = false;
+    Fd fd(openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        if (!unsupported) error = Describe(target, "cannot write", errno);
+        return false;
+    }
+    if (!WriteAndSync(fd.get(), bytes)) {
+        error = Describe(target, "cannot write", errno);
+        return false;
+    }
+    // Naming a descriptor takes a capability; through /proc it does not.
+    if (linkat(fd.get(), "", place.folder.get(), place.name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EEXIST) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (linkat(AT_FDCWD, self.c_str(), place.folder.get(), place.name.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0)
+            return true;
+    }
+    if (errno == EEXIST) {
+        error = Exists(target);
+    } else {
+        unsupported = true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindOutput(const fs::path& target, OutputTarget& found, std::string& error) {
+    found = OutputTarget{};
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = Describe(target, "cannot write", errno);
+            return false;
+        }
+        found.kind = OutputKind::kNew;
+        return FollowLinks(target, found.path, error);
+    }
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        found.kind = OutputKind::kStream;
+        found.path = target;  // a link of /proc's own has no path to follow
+        return true;
+    }
+    found.kind = S_ISREG(st.st_mode)   ? OutputKind::kFile
+                 : S_ISDIR(st.st_mode) ? OutputKind::kFolder
+                                       : OutputKind::kRefused;
+    found.mode = st.st_mode;
+    return FollowLinks(target, found.path, error);
+}
+
+std::string OutputRefusal(const fs::path& target, const OutputTarget& found, bool replace) {
+    switch (found.kind) {
+        case OutputKind::kFile:
+            return replace ? "" : Exists(target);
+        case OutputKind::kFolder:
+            return "cannot write " + target.string() + ": it is a folder";
+        case OutputKind::kRefused:
+            return "cannot write " + target.string() + ": it is a " +
+                   (S_ISBLK(found.mode) ? "block device" : "socket") +
+                   " (outputs go to files, character devices and FIFOs)";
+        case OutputKind::kNew:
+        case OutputKind::kStream:
+            return "";
+    }
+    return "";
+}
+
+namespace {
+
+bool Write(const fs::path& target, std::string_view bytes, bool replace, bool again,
+           std::string& error) {
+    OutputTarget found;
+    if (!FindOutput(target, found, error)) return false;
+    error = OutputRefusal(target, found, replace);
+    if (!error.empty()) return false;
+    if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, bytes, error);
+
+    Place place;
+    if (!OpenPlace(found.path, target, place, error)) return false;
+    if (found.kind == OutputKind::kFile) {
+        return WriteByRename(place, target, bytes, &found.mode, error);
+    }
+    bool unsupported = true;
+    if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;
+    if (unsupported) {
+        if (WriteByRename(place, target, bytes, nullptr, error)) return true;
+    }
+    // A file that came while this one was written is looked at again.
+    if (replace && !again && error == Exists(target))
+        return Write(target, bytes, true, true, error);
+    return false;
+}
+
+}  // namespace
+
+bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
+    return Write(target, bytes, replace, false, error);
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+void UseNamedTemporariesOnly(bool named) {
+    namedOnly = named;
 }
 
 }  // namespace convert

@@ -126,6 +126,27 @@ TEST_F(Driver, ReadAllGoesOnToTheDocumentEndOrTheLimit) {
     EXPECT_FALSE(outcome.documentEnded);
 }
 
+// A listener that runs out of memory: the exception waits for the entry
+// point to return, and the filter's later calls no longer reach the listener.
+TEST_F(Driver, WhatAListenerThrowsComesOutOfTheRead) {
+    struct Exhausted : Recorder {
+        int16_t Break(uint16_t, uint16_t) override {
+            if (chars.size() == 2) throw std::bad_alloc();
+            return 0;
+        }
+    };
+    TempFile file("abcd");
+    std::string error;
+    auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+    Exhausted listener;
+    auto session = host::Session::Start(*filter, io->io(), listener, error);
+    ASSERT_NE(session, nullptr) << error;
+    EXPECT_EQ(session->Read(), 0);
+    EXPECT_THROW(session->Read(), std::bad_alloc);
+    EXPECT_THROW(session->Read(), std::bad_alloc);
+    EXPECT_EQ(listener.chars, "ab");
+}
+
 TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
     std::vector<std::string> texts;
     for (char letter : std::string("abcdefgh")) texts.emplace_back(5000, letter);
