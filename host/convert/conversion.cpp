@@ -10,11 +10,15 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      std::string& error) {
     const std::unique_ptr<DocumentWriter> writer = MakeWriter(format);
-    // The document's own lines tell a running head from a running foot.
-    std::ifstream lines(input, std::ios::binary);
+    // The document's own lines tell a running head from a running foot. They
+    // are opened once the filter reports a region, when the reader has found
+    // the input a regular file: opening a FIFO here would block.
+    std::ifstream lines;
     RunningRegionFinder finder(lines);
-    DocumentListener listener(writer->document(), codePage,
-                              [&finder](int32_t offset) { return finder.At(offset); });
+    DocumentListener listener(writer->document(), codePage, [&](int32_t offset) {
+        if (!lines.is_open()) lines.open(input, std::ios::binary);
+        return finder.At(offset);
+    });
     if (!read(input, listener, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);
