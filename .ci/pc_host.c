@@ -68,27 +68,29 @@ int main(int argc, char** argv) {
         fprintf(stderr, "pc_host: %s\n", dlerror());
         return 1;
     }
-    void (*getRtns)(VwRoutine*, uint16_t) = (void (*)(VwRoutine*, uint16_t))dlsym(library, "VwGetRtns");
+    void (*getRtns)(VwRoutine*, uint16_t) =
+        (void (*)(VwRoutine*, uint16_t))dlsym(library, "VwGetRtns");
     if (getRtns == NULL) {
         fprintf(stderr, "pc_host: no VwGetRtns in %s\n", path);
         return 1;
     }
     VwRoutine table[kEntryTableSize] = {0};
     getRtns(table, kEntryTableSize);
-    int32_t (*getInfo)(void*, uint16_t) = (int32_t (*)(void*, uint16_t))table[kEntryGetInfo];
+    int32_t (*getInfo)(void*, uint16_t) = (int32_t(*)(void*, uint16_t))table[kEntryGetInfo];
     FilterInstance* (*allocProc)(void) = (FilterInstance * (*)(void)) table[kEntryAllocProc];
     void (*freeProc)(FilterInstance*) = (void (*)(FilterInstance*))table[kEntryFreeProc];
     void (*localUp)(HostIo*, ByteReader**, FilterInstance*) =
         (void (*)(HostIo*, ByteReader**, FilterInstance*))table[kEntryLocalUp];
-    void (*localDown)(ByteReader*, HostIo**) = (void (*)(ByteReader*, HostIo**))table[kEntryLocalDown];
+    void (*localDown)(ByteReader*, HostIo**) =
+        (void (*)(ByteReader*, HostIo**))table[kEntryLocalDown];
     void (*setSoRtn)(int16_t, VwRoutine, FilterInstance*) =
         (void (*)(int16_t, VwRoutine, FilterInstance*))table[kEntrySetSoRtn];
-    int16_t (*streamOpen)(ByteReader*, void*, void*, FilterInfo*, FilterInstance*) =
-        (int16_t (*)(ByteReader*, void*, void*, FilterInfo*, FilterInstance*))table[kEntryStreamOpen];
+    int16_t (*streamOpen)(ByteReader*, void*, void*, FilterInfo*, FilterInstance*) = (int16_t(*)(
+        ByteReader*, void*, void*, FilterInfo*, FilterInstance*))table[kEntryStreamOpen];
     int16_t (*streamSection)(ByteReader*, FilterInstance*) =
-        (int16_t (*)(ByteReader*, FilterInstance*))table[kEntryStreamSection];
+        (int16_t(*)(ByteReader*, FilterInstance*))table[kEntryStreamSection];
     int16_t (*streamRead)(ByteReader*, FilterInstance*) =
-        (int16_t (*)(ByteReader*, FilterInstance*))table[kEntryStreamRead];
+        (int16_t(*)(ByteReader*, FilterInstance*))table[kEntryStreamRead];
 
     char date[12], time[9];
     if (getInfo(date, 8) != 1 || getInfo(time, 9) != 1) {
