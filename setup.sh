@@ -5,16 +5,22 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The library, the converter and their libraries: all that `sample` needs.
 packages=(
   build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev valgrind
-  librevenge-dev libodfgen-dev libzip-dev libxml2-dev
+  librevenge-dev libodfgen-dev libzip-dev
 )
+# What the suite, the benchmarks and the CI checks add.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
+  clang libclang-rt-14-dev valgrind groff-base
+)
+# The preset to build with: CI sets MSF_PRESET=ci (warnings as errors).
+preset=${MSF_PRESET:-default}
 
 install_missing() {
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,26 +32,28 @@ install_missing() {
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# build ON|OFF: with or without the test suite.
 build() {
-  cmake --preset default
-  cmake --build --preset default
+  cmake --preset "$preset" -DBUILD_TESTING="$1"
+  cmake --build --preset "$preset"
 }
 
 case "${1:-}" in
   sample)
-    install_missing
-    build
+    install_missing "${packages[@]}"
+    build OFF
     # The main job: a bundled sample to ODT and HTML, and its text.
+    convert=build/$preset/host/manuscript-convert
     mkdir -p out
-    build/default/host/manuscript-convert --to odt -o out/letter.odt --force samples/letter.msc
-    build/default/host/manuscript-convert --to html -o out/letter.html --force samples/letter.msc
+    "$convert" --to odt -o out/letter.odt --force samples/letter.msc
+    "$convert" --to html -o out/letter.html --force samples/letter.msc
     echo "Wrote out/letter.odt and out/letter.html; the text:"
-    build/default/host/manuscript-convert --to text samples/letter.msc
+    "$convert" --to text samples/letter.msc
     ;;
   test)
-    install_missing
-    build
-    ctest --preset default --no-tests=error -j "$(nproc)"
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    build ON
+    ctest --preset "$preset" --no-tests=error -j "$(nproc)"
     ;;
   *)
     echo "usage: $0 sample|test" >&2

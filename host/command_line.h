@@ -17,7 +17,7 @@ struct CommandLine {
     bool version = false;  // --version: likewise
     std::string to;        // text, html, odt, fodt or trace; empty when not given
     std::vector<std::string> files;
-    std::string filterPath;  // empty: the library beside the program
+    std::string filterPath;  // empty: looked up (host/filter_lookup.h)
 
     // --to text, html, odt, fodt (none: not given)
     std::optional<std::string> output;    // -o: a file, or the folder for several FILEs

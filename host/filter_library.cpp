@@ -13,25 +13,33 @@ constexpr int kLastRequiredEntry = kEntrySetSoRtn;
 }  // namespace
 
 std::unique_ptr<FilterLibrary> FilterLibrary::Load(const std::string& path, std::string& error) {
+    std::string reason;
+    std::unique_ptr<FilterLibrary> library = Open(path, reason);
+    if (!library) error = "cannot load the filter " + path + ": " + reason;
+    return library;
+}
+
+std::unique_ptr<FilterLibrary> FilterLibrary::Open(const std::string& path, std::string& reason) {
     // dlopen searches the library path for a bare name; a file named on the
     // command line is meant as it stands.
     const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        error = std::string("cannot load the filter: ") + dlerror();
+        // dlerror starts with the name given, which the caller knows.
+        reason = dlerror();
+        if (reason.starts_with(name + ": ")) reason.erase(0, name.size() + 2);
         return nullptr;
     }
     std::unique_ptr<FilterLibrary> library(new FilterLibrary(handle));
     void* getRtns = dlsym(handle, "VwGetRtns");
     if (getRtns == nullptr) {
-        error = "cannot use the filter " + path + ": it has no VwGetRtns";
+        reason = "it has no VwGetRtns";
         return nullptr;
     }
     reinterpret_cast<void (*)(VwRoutine*, uint16_t)>(getRtns)(library->table_, kEntryCount);
     for (int i = 0; i <= kLastRequiredEntry; ++i) {
         if (library->table_[i] == nullptr) {
-            error =
-                "cannot use the filter " + path + ": its entry " + std::to_string(i) + " is null";
+            reason = "its entry " + std::to_string(i) + " is null";
             return nullptr;
         }
     }

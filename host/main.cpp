@@ -5,7 +5,6 @@
 // trace, a FILE that cannot be opened).
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "host/convert/interruption.h"
 #include "host/file_host_io.h"
 #include "host/filter_library.h"
+#include "host/filter_lookup.h"
 #include "host/global_option.h"
 #include "host/session.h"
 #include "host/trace_writer.h"
@@ -23,7 +23,6 @@
 namespace {
 
 constexpr char kProgram[] = "manuscript-convert";
-constexpr char kFilterFileName[] = "libmanuscript_filter.so";
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 
@@ -44,8 +43,8 @@ constexpr char kHelp[] =
     "  -j N                 convert N documents at once (default 1)\n"
     "  --force              replace existing files (an input is never replaced); a\n"
     "                       character device or FIFO is written into without it\n"
-    "  --filter PATH        the filter library (default: libmanuscript_filter.so beside\n"
-    "                       this program)\n"
+    "  --filter PATH        the filter library (default: the one MANUSCRIPT_FILTER names,\n"
+    "                       else the one installed with this program)\n"
     "\n"
     "Trace options (--buffer-kb and --io apply to conversions too):\n"
     "  --breaks PATTERN     answers to paragraph breaks, 0 or 1 each, taken in turn (default 0)\n"
@@ -69,15 +68,6 @@ int Report(int status, const std::string& message) {
     return status;
 }
 
-// The filter built or installed beside this program.
-std::string DefaultFilterPath() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return kFilterFileName;
-    std::string self(path, size_t(n));
-    return self.substr(0, self.rfind('/') + 1) + kFilterFileName;
-}
-
 int RunTrace(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
     if (line.output || line.encoding || line.jobs || line.force)
@@ -88,8 +78,8 @@ int RunTrace(const msconvert::CommandLine& line) {
     std::string error;
     std::unique_ptr<host::FileHostIo> io = host::FileHostIo::Open(line.files[0], line.io, error);
     if (!io) return Report(kRefused, error);
-    std::unique_ptr<host::FilterLibrary> filter = host::FilterLibrary::Load(
-        line.filterPath.empty() ? DefaultFilterPath() : line.filterPath, error);
+    std::unique_ptr<host::FilterLibrary> filter =
+        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
     if (!filter) return Report(kFailed, error);
 
     host::SetBufferKbOption(line.bufferKb);
@@ -109,8 +99,8 @@ int RunTrace(const msconvert::CommandLine& line) {
 int RunConversion(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
     std::string error;
-    std::unique_ptr<host::FilterLibrary> filter = host::FilterLibrary::Load(
-        line.filterPath.empty() ? DefaultFilterPath() : line.filterPath, error);
+    std::unique_ptr<host::FilterLibrary> filter =
+        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
     if (!filter) return Report(kFailed, error);
     host::SetBufferKbOption(line.bufferKb);
 

@@ -25,9 +25,10 @@ constexpr FileType kFileTypeTable[] = {
     {1045, 120, "Lotus Manuscript 2"},
 };
 
-// "Jun  3 2015" and "03:38:07"; a build honours SOURCE_DATE_EPOCH.
-constexpr char kBuildDate[] = __DATE__;
-constexpr char kBuildTime[] = __TIME__;
+// "Jun  3 2015" and "03:38:07", given by the build, which honours
+// SOURCE_DATE_EPOCH.
+constexpr char kBuildDate[] = MSF_BUILD_DATE;
+constexpr char kBuildTime[] = MSF_BUILD_TIME;
 static_assert(sizeof kBuildDate == 12 && sizeof kBuildTime == 9);
 
 // The instance starts on a cache line: the routine places, at byte 4764 and
