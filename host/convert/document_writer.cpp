@@ -5,6 +5,7 @@
 #include <iterator>
 #include <libodfgen/libodfgen.hxx>
 
+#include "host/convert/html_generator.h"
 #include "host/convert/odt_package.h"
 #include "host/convert/xml_writer.h"
 
@@ -38,6 +39,19 @@ class StringWriter final : public DocumentWriter {
   private:
     librevenge::RVNGString text_;
     Generator generator_;
+};
+
+class HtmlWriter final : public DocumentWriter {
+  public:
+    explicit HtmlWriter(std::string_view title) : generator_(std::string(title)) {}
+    librevenge::RVNGTextInterface& document() override { return generator_; }
+    bool Finish(std::string& bytes, std::string&) override {
+        bytes = generator_.page();
+        return true;
+    }
+
+  private:
+    HtmlGenerator generator_;
 };
 
 // The ODF package: one XML part per stream that libodfgen writes.
@@ -99,12 +113,12 @@ std::string_view FileExtension(OutputFormat format) {
     return {};
 }
 
-std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format) {
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, std::string_view title) {
     switch (format) {
         case OutputFormat::kText:
             return std::make_unique<StringWriter<librevenge::RVNGTextTextGenerator>>();
         case OutputFormat::kHtml:
-            return std::make_unique<StringWriter<librevenge::RVNGHTMLTextGenerator>>();
+            return std::make_unique<HtmlWriter>(title);
         case OutputFormat::kOdt:
             return std::make_unique<OdtWriter>();
         case OutputFormat::kFodt:
