@@ -25,6 +25,7 @@ constexpr const char* kPageRules =
     "header{margin-bottom:1.15em}\n"
     "footer{margin-top:1.15em}\n"
     "sup.ref{line-height:0}\n"
+    "sup.ref a,.note>a{text-decoration:none}\n"
     ".notes{margin-top:1.15em;border-top:1px solid #888;padding-top:0.5em}\n"
     ".note{display:flex;gap:0.5em}\n"
     ".note-body{flex:1;min-width:0}\n"

@@ -154,12 +154,19 @@ constexpr const char* kTabPastStops = "<span class=\"tab-over\">\t</span>";
 // Between cells: the tab itself, taking no room while the cells stand.
 constexpr const char* kTabBetweenCells = "<span class=\"tab\">\t</span>";
 
+// A first line that starts left of the margin (a hanging indent) has a
+// stop at the margin too, before any later one, as word processors have.
+const Stop kMarginStop;
+
 // The first stop that a tab from position goes to, or null past the last.
 const Stop* NextStop(const std::vector<Stop>& stops, double position) {
+    constexpr double kSlack = 1e-9;
     for (const Stop& stop : stops) {
-        if (stop.position > position + 1e-9) return &stop;
+        if (stop.position <= position + kSlack) continue;
+        if (position < -kSlack && stop.position > kSlack) return &kMarginStop;
+        return &stop;
     }
-    return nullptr;
+    return position < -kSlack ? &kMarginStop : nullptr;
 }
 
 // Splits runs before the first mark in their text; runs keeps what is

@@ -40,18 +40,19 @@ void Pieces(RVNGTextInterface& d, const std::string& line) {
     if (start < line.size()) Text(d, line.substr(start));
 }
 
-// Margin 0.5 in, first line 0.25 in further left; stops, from the margin:
-// left 1 in, right 2.5 in, centre 3.5 in, on "." 4.5 in.
-convert::ParagraphFormat TabbedFormat() {
+// Margin 0.5 in, the first line indented 0.25 in (firstIndent); stops, from
+// the margin: left 1 in, right 2.5 in, centre 3.5 in, on "." 4.5 in.
+convert::ParagraphFormat TabbedFormat(int firstIndent = 360, bool stops = true) {
     convert::ParagraphFormat format;
     format.leftMargin = 720;
-    format.firstIndent = -360;
-    format.tabs = {{1, 0, 2160}, {2, 0, 4320}, {3, 0, 5760}, {4, '.', 7200}};
+    format.firstIndent = firstIndent;
+    if (stops) format.tabs = {{1, 0, 2160}, {2, 0, 4320}, {3, 0, 5760}, {4, '.', 7200}};
     return format;
 }
 
-void TabbedParagraph(RVNGTextInterface& d, const std::vector<std::string>& lines) {
-    d.openParagraph(convert::ParagraphProperties(TabbedFormat()));
+void TabbedParagraph(RVNGTextInterface& d, const std::vector<std::string>& lines,
+                     const convert::ParagraphFormat& format = TabbedFormat()) {
+    d.openParagraph(convert::ParagraphProperties(format));
     d.openSpan({});
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) d.insertLineBreak();
@@ -71,6 +72,9 @@ TEST_F(Browser, TabPiecesStandAtTheirStops) {
                             "\tSecond line\t\t\t7.25\tpast the last"});
         // A first piece wider than the room to its stop does not push the others.
         TabbedParagraph(d, {"A first piece far wider than its room\tNext"});
+        // A hanging first line has a stop at the margin, as have the default stops.
+        TabbedParagraph(d, {"1.\tHanging\tthen"}, TabbedFormat(-360));
+        TabbedParagraph(d, {"2.\tDef\tstops"}, TabbedFormat(-360, false));
     });
     const Layout layout = LayOut(page, {{"start", "A"},
                                         {"left", "Leftpiece"},
@@ -80,13 +84,17 @@ TEST_F(Browser, TabPiecesStandAtTheirStops) {
                                         {"second", "Second line"},
                                         {"mark2", ".25"},
                                         {"past", "past the last"},
-                                        {"next", "Next"}});
+                                        {"next", "Next"},
+                                        {"hanging", "Hanging"},
+                                        {"then", "then"},
+                                        {"default", "Def"},
+                                        {"stops", "stops"}});
     const struct {
         const char* key;
         double x;         // where on the line, in inches from the margin
         double expected;  // the stop
     } stops[] = {
-        {"start", FromMargin(layout["start"].left, layout["start"]), -0.25},
+        {"start", FromMargin(layout["start"].left, layout["start"]), 0.25},
         {"left", FromMargin(layout["left"].left, layout["left"]), 1.0},
         {"right", FromMargin(layout["right"].right, layout["right"]), 2.5},
         {"centre",
@@ -95,6 +103,10 @@ TEST_F(Browser, TabPiecesStandAtTheirStops) {
         {"second", FromMargin(layout["second"].left, layout["second"]), 1.0},
         {"mark2", FromMargin(layout["mark2"].left, layout["mark2"]), 4.5},
         {"next", FromMargin(layout["next"].left, layout["next"]), 1.0},
+        {"hanging", FromMargin(layout["hanging"].left, layout["hanging"]), 0.0},
+        {"then", FromMargin(layout["then"].left, layout["then"]), 1.0},
+        {"default", FromMargin(layout["default"].left, layout["default"]), 0.0},
+        {"stops", FromMargin(layout["stops"].left, layout["stops"]), 0.5},
     };
     for (const auto& stop : stops) {
         ASSERT_TRUE(layout[stop.key].found) << stop.key;
