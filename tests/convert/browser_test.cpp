@@ -236,21 +236,7 @@ TEST_F(Browser, BlankParagraphKeepsOneLinesHeight) {
 }
 
 TEST_F(Browser, RunningHeadAboveTheBodyAndRunningFootBelowIt) {
-    const std::string page = PageOf([](RVNGTextInterface& d) {
-        d.openHeader({});
-        Paragraph(d, "Running head");
-        d.closeHeader();
-        d.openFooter({});
-        Paragraph(d, "Running foot");
-        d.closeFooter();
-        Paragraph(d, "Body first");
-        d.openParagraph({});
-        Text(d, "Body last");
-        d.openFootnote({});
-        Paragraph(d, "The note");
-        d.closeFootnote();
-        d.closeParagraph();
-    });
+    const std::string page = PageOf(FramedBody);
     const Layout layout = LayOut(page, {{"head", "Running head"},
                                         {"first", "Body first"},
                                         {"last", "Body last"},

@@ -212,22 +212,11 @@ TEST(HtmlGenerator, NotesNumberedInOrderWithLinksBothWaysAndTheirOwnParagraphs) 
 }
 
 TEST(HtmlGenerator, RunningHeadBeforeTheBodyAndRunningFootAfterIt) {
-    const std::unique_ptr<ParsedXml> html = Parsed(PageOf([](RVNGTextInterface& d) {
-        d.openHeader({});
-        Paragraph(d, "Head");
-        d.closeHeader();
-        d.openFooter({});
-        Paragraph(d, "Foot");
-        d.closeFooter();
-        d.openParagraph({});
-        d.insertText("Body");
-        d.openFootnote({});
-        Paragraph(d, "Note");
-        d.closeFootnote();
-        d.closeParagraph();
-    }));
+    const std::unique_ptr<ParsedXml> html = Parsed(PageOf(FramedBody));
     ASSERT_TRUE(html);
-    EXPECT_EQ(html->All("/html/body/*/p"), (std::vector<std::string>{"Head", "Body1", "Foot"}));
+    EXPECT_EQ(
+        html->All("/html/body/*/p"),
+        (std::vector<std::string>{"Running head", "Body first", "Body last1", "Running foot"}));
     EXPECT_EQ(html->One("count(/html/body/*[1][self::header])"), "1");
     EXPECT_EQ(html->One("count(/html/body/*[2][self::main])"), "1");
     EXPECT_EQ(html->One("count(/html/body/*[3][@class='notes'])"), "1");

@@ -42,6 +42,24 @@ inline void SpanText(librevenge::RVNGTextInterface& document, const std::string&
     document.closeSpan();
 }
 
+// A body of two paragraphs, the second with a note, framed by a running
+// head and foot, which come first as the listener sends them.
+inline void FramedBody(librevenge::RVNGTextInterface& document) {
+    document.openHeader({});
+    Paragraph(document, "Running head");
+    document.closeHeader();
+    document.openFooter({});
+    Paragraph(document, "Running foot");
+    document.closeFooter();
+    Paragraph(document, "Body first");
+    document.openParagraph({});
+    document.insertText("Body last");
+    document.openFootnote({});
+    Paragraph(document, "The note");
+    document.closeFootnote();
+    document.closeParagraph();
+}
+
 // The declarations of ".name{...}" in the page's style sheet, or "".
 inline std::string RuleOf(const std::string& page, const std::string& name) {
     const std::string opening = "\n." + name + "{";
