@@ -85,7 +85,7 @@ void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties
     Flow& flow = Current();
     WriteParagraph(flow);
     flow.paragraph.emplace();
-    flow.paragraph->format = html::ParagraphFormatOf(properties);
+    flow.paragraph->format = html::ParagraphStyleOf(properties);
     flow.paragraph->className =
         paragraphClasses_.For(html::ParagraphDeclarations(flow.paragraph->format));
 }
@@ -104,7 +104,7 @@ void HtmlGenerator::WriteParagraph(Flow& flow) {
 }
 
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
-    const html::SpanFormat format = html::SpanFormatOf(properties);
+    const html::SpanStyle format = html::SpanStyleOf(properties);
     if (format.declarations.empty() && format.underline.empty()) {
         Current().span = -1;  // plain text needs no element
         return;
@@ -113,14 +113,13 @@ void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
     span.name = spanClasses_.For(format.declarations);
     if (!format.underline.empty()) span.underlineName = underlineClasses_.For(format.underline);
     span.wordsOnly = format.wordsOnly;
-    const std::string key = span.name + " " + span.underlineName + (span.wordsOnly ? " w" : "");
-    const auto found = std::find(spanKeys_.begin(), spanKeys_.end(), key);
-    if (found == spanKeys_.end()) {
-        spanKeys_.push_back(key);
-        spans_.push_back(span);
-    }
-    Current().span =
-        static_cast<int>(std::find(spanKeys_.begin(), spanKeys_.end(), key) - spanKeys_.begin());
+    const auto same = [&](const html::SpanClass& other) {
+        return other.name == span.name && other.underlineName == span.underlineName &&
+               other.wordsOnly == span.wordsOnly;
+    };
+    auto found = std::find_if(spans_.begin(), spans_.end(), same);
+    if (found == spans_.end()) found = spans_.insert(spans_.end(), span);
+    Current().span = static_cast<int>(found - spans_.begin());
 }
 
 void HtmlGenerator::closeSpan() {

@@ -111,8 +111,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     html::ClassNames spanClasses_{"s"};
     html::ClassNames underlineClasses_{"u"};
     html::ClassNames widthClasses_{"w"};
-    std::vector<html::SpanClass> spans_;  // by span index
-    std::vector<std::string> spanKeys_;   // the span's classes, to find it again
+    std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
     double tabReach_ = 0.0;
     std::string body_;
     std::string header_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 
 namespace convert::html {
 namespace {
@@ -46,41 +44,34 @@ double InchesOf(const librevenge::RVNGPropertyList& properties, const char* key)
     return property ? InchesOf(*property) : 0.0;
 }
 
+template <typename Value>
 struct Pair {
     const char* from;
-    const char* to;
+    Value to;
 };
 
-constexpr Pair kAlignments[] = {
+constexpr Pair<const char*> kAlignments[] = {
     {"left", "left"},   {"start", "left"},    {"end", "right"},
     {"right", "right"}, {"center", "center"}, {"justify", "justify"},
 };
 
-constexpr Pair kStopKinds[] = {{"right", "r"}, {"center", "c"}, {"char", "d"}};
+constexpr Pair<StopKind> kStopKinds[] = {
+    {"left", StopKind::kLeft},
+    {"right", StopKind::kRight},
+    {"center", StopKind::kCentre},
+    {"char", StopKind::kChar},
+};
 
 // ODF underline styles by their CSS names; any other is drawn solid.
-constexpr Pair kLineStyles[] = {
+constexpr Pair<const char*> kLineStyles[] = {
     {"dotted", "dotted"}, {"dash", "dashed"}, {"long-dash", "dashed"}, {"wave", "wavy"}};
 
-const char* Lookup(const Pair* begin, const Pair* end, const std::string& key,
-                   const char* otherwise) {
-    for (const Pair* pair = begin; pair != end; ++pair) {
-        if (key == pair->from) return pair->to;
+template <typename Value, size_t N>
+Value Lookup(const Pair<Value> (&table)[N], const std::string& key, Value otherwise) {
+    for (const Pair<Value>& pair : table) {
+        if (key == pair.from) return pair.to;
     }
     return otherwise;
-}
-
-template <size_t N>
-const char* Lookup(const Pair (&table)[N], const std::string& key, const char* otherwise) {
-    return Lookup(table, table + N, key, otherwise);
-}
-
-StopKind StopKindOf(const std::string& type) {
-    const std::string code = Lookup(kStopKinds, type, "l");
-    return code == "r"   ? StopKind::kRight
-           : code == "c" ? StopKind::kCentre
-           : code == "d" ? StopKind::kChar
-                         : StopKind::kLeft;
 }
 
 // A tab-separated piece of one line, from the stop it was tabbed to (or the
@@ -190,7 +181,7 @@ std::vector<Run> SplitAtMark(std::vector<Run>& runs, const std::string& mark) {
 // has the fixed width to the next stop, so the next piece starts there
 // whatever the width of this one's text; a right, centred or aligned piece
 // stands in a box of no width at its stop and is moved back over it.
-void WriteLine(const std::vector<Run>& runs, const ParagraphFormat& format, double start,
+void WriteLine(const std::vector<Run>& runs, const ParagraphStyle& format, double start,
                Writer& writer, std::string& out, ClassNames& widths, double& reach) {
     std::vector<Cell> cells(1);
     cells[0].stop.position = start;
@@ -294,8 +285,8 @@ std::string Escaped(std::string_view text) {
     return escaped;
 }
 
-ParagraphFormat ParagraphFormatOf(const librevenge::RVNGPropertyList& properties) {
-    ParagraphFormat format;
+ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties) {
+    ParagraphStyle format;
     format.marginLeft = InchesOf(properties, "fo:margin-left");
     format.textIndent = InchesOf(properties, "fo:text-indent");
     format.align = Lookup(kAlignments, StringOf(properties, "fo:text-align"), "");
@@ -308,7 +299,7 @@ ParagraphFormat ParagraphFormatOf(const librevenge::RVNGPropertyList& properties
         for (unsigned long i = 0; i < stops->count(); ++i) {
             const librevenge::RVNGPropertyList& entry = (*stops)[i];
             Stop stop;
-            stop.kind = StopKindOf(StringOf(entry, "style:type"));
+            stop.kind = Lookup(kStopKinds, StringOf(entry, "style:type"), StopKind::kLeft);
             stop.mark = StringOf(entry, "style:char");
             if (stop.kind == StopKind::kChar && stop.mark.empty()) stop.mark = ".";
             stop.position = InchesOf(entry, "style:position");
@@ -320,7 +311,7 @@ ParagraphFormat ParagraphFormatOf(const librevenge::RVNGPropertyList& properties
     return format;
 }
 
-std::string ParagraphDeclarations(const ParagraphFormat& format) {
+std::string ParagraphDeclarations(const ParagraphStyle& format) {
     std::string css =
         "margin-left:" + Inches(format.marginLeft) + ";text-indent:" + Inches(format.textIndent);
     if (!format.align.empty()) css += ";text-align:" + format.align;
@@ -329,8 +320,8 @@ std::string ParagraphDeclarations(const ParagraphFormat& format) {
     return css;
 }
 
-SpanFormat SpanFormatOf(const librevenge::RVNGPropertyList& properties) {
-    SpanFormat format;
+SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties) {
+    SpanStyle format;
     std::string& css = format.declarations;
     for (const char* key : {"fo:font-weight", "fo:font-style"}) {
         const std::string value = StringOf(properties, key);

@@ -40,7 +40,7 @@ struct Stop {
     double position = 0.0;  // inches from the paragraph's left margin
 };
 
-struct ParagraphFormat {
+struct ParagraphStyle {
     double marginLeft = 0.0;  // inches
     double textIndent = 0.0;  // inches, the first line's start from the margin
     std::string align;        // a CSS text-align value, or empty
@@ -48,19 +48,19 @@ struct ParagraphFormat {
     std::vector<Stop> stops;  // by position; empty: the default stops
 };
 
-ParagraphFormat ParagraphFormatOf(const librevenge::RVNGPropertyList& properties);
-std::string ParagraphDeclarations(const ParagraphFormat& format);
+ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties);
+std::string ParagraphDeclarations(const ParagraphStyle& format);
 
 // A span's attributes as CSS. An underline that the span's own decoration
 // cannot draw (words only, or of another style than a strike-through on the
 // same text) is drawn by elements inside the span instead.
-struct SpanFormat {
+struct SpanStyle {
     std::string declarations;
     std::string underline;  // declarations of the inner elements, or empty
     bool wordsOnly = false;
 };
 
-SpanFormat SpanFormatOf(const librevenge::RVNGPropertyList& properties);
+SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties);
 
 // What goes into a paragraph, in order.
 struct Run {
@@ -71,7 +71,7 @@ struct Run {
 };
 
 struct Paragraph {
-    ParagraphFormat format;
+    ParagraphStyle format;
     std::string className;
     std::vector<Run> runs;
 };
