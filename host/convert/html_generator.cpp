@@ -12,6 +12,10 @@ namespace {
 // body's left edge. Text keeps its spaces and wraps; the default tab stops
 // are half an inch apart, as in the ODT.
 constexpr double kTextWidth = 6.5;  // inches
+// Wider tab layouts widen the text, up to this and no further for a stop
+// beyond it (a damaged document's): there the pieces flow as text in any
+// window narrower than the layout.
+constexpr double kWidestText = 10.0;
 constexpr double kPagePadding = 0.5;
 // What room a narrow page leaves the last piece of a tab layout, beyond its
 // stop, before the pieces flow as text.
@@ -184,8 +188,8 @@ void HtmlGenerator::endDocument() {
         "<title>" +
         html::Escaped(title_.empty() ? "Untitled" : title_) + "</title>\n<style>\n";
     page += kPageRules;
-    page += "body{padding:" + Inches(kPagePadding) +
-            ";max-width:" + Inches(std::max(kTextWidth, tabReach_ + kLastPieceRoom)) + "}\n";
+    page += "body{padding:" + Inches(kPagePadding) + ";max-width:" +
+            Inches(std::clamp(tabReach_ + kLastPieceRoom, kTextWidth, kWidestText)) + "}\n";
     page += paragraphClasses_.Rules() + spanClasses_.Rules() + underlineClasses_.Rules() +
             widthClasses_.Rules();
     if (tabReach_ > 0) page += html::TabRules(tabReach_ + kLastPieceRoom + 2 * kPagePadding);
