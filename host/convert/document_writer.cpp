@@ -3,11 +3,12 @@
 #include <librevenge-generators/librevenge-generators.h>
 
 #include <iterator>
+#include <libodfgen/libodfgen.hxx>
 #include <memory>
 #include <string>
 #include <vector>
-#include <libodfgen/libodfgen.hxx>
 
+#include "host/convert/html_generator.h"
 #include "host/convert/odt_package.h"
 #include "host/convert/xml_writer.h"
 
@@ -27,22 +28,6 @@ constexpr FormatName kFormats[] = {
     {OutputFormat::kFodt, "fodt", ".fodt"},
 };
 
-// librevenge's own generators write into a string.
-template <typename Generator>
-class StringWriter final : public DocumentWriter {
-  public:
-    StringWriter() : generator_(text_) {}
-    librevenge::RVNGTextInterface& document() override { return generator_; }
-    bool Finish(std::string& bytes, std::string&) override {
-        bytes.assign(text_.cstr(), text_.size());
-        return true;
-    }
-
-  private:
-    librevenge::RVNGString text_;
-    Generator generator_;
-};
-
 // librevenge's plain text, with the running head once at the top and the
 // running foot once at the end, each set apart by a blank line: the text
 // generator would write them where they are opened. A page span repeats the
@@ -50,8 +35,7 @@ class StringWriter final : public DocumentWriter {
 // shown once.
 class RunningTextTextGenerator final : public librevenge::RVNGTextTextGenerator {
   public:
-    explicit RunningTextTextGenerator(librevenge::RVNGString& body)
-        : RVNGTextTextGenerator(body) {}
+    explicit RunningTextTextGenerator(librevenge::RVNGString& body) : RVNGTextTextGenerator(body) {}
 
     // Once the document has ended.
     std::string Compose(const librevenge::RVNGString& body) const {
@@ -124,6 +108,19 @@ class TextWriter final : public DocumentWriter {
     RunningTextTextGenerator generator_;
 };
 
+class HtmlWriter final : public DocumentWriter {
+  public:
+    explicit HtmlWriter(std::string_view title) : generator_(std::string(title)) {}
+    librevenge::RVNGTextInterface& document() override { return generator_; }
+    bool Finish(std::string& bytes, std::string&) override {
+        bytes = generator_.page();
+        return true;
+    }
+
+  private:
+    HtmlGenerator generator_;
+};
+
 // The ODF package: one XML part per stream that libodfgen writes.
 class OdtWriter final : public DocumentWriter {
   public:
@@ -183,12 +180,12 @@ std::string_view FileExtension(OutputFormat format) {
     return {};
 }
 
-std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format) {
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, std::string_view title) {
     switch (format) {
         case OutputFormat::kText:
             return std::make_unique<TextWriter>();
         case OutputFormat::kHtml:
-            return std::make_unique<StringWriter<librevenge::RVNGHTMLTextGenerator>>();
+            return std::make_unique<HtmlWriter>(title);
         case OutputFormat::kOdt:
             return std::make_unique<OdtWriter>();
         case OutputFormat::kFodt:

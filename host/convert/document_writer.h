@@ -28,6 +28,8 @@ class DocumentWriter {
     virtual bool Finish(std::string& bytes, std::string& error) = 0;
 };
 
-std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format);
+// title: the document's title where the format has one (HTML), from the
+// input's name.
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, std::string_view title = {});
 
 }  // namespace convert

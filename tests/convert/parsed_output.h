@@ -20,8 +20,9 @@ namespace convert_test {
 class ParsedXml {
   public:
     // Null, with what is wrong in error, unless text is a well-formed XML
-    // document with its namespaces declared (html: an HTML document that
-    // parses without a complaint).
+    // document with its namespaces declared (html: an HTML document with a
+    // root element; libxml2 knows no HTML5 elements such as <header> and
+    // complains of them, so its complaints are not heard).
     static std::unique_ptr<ParsedXml> Parse(const std::string& text, bool html,
                                             std::string& error) {
         if (text.empty()) {
@@ -34,9 +35,13 @@ class ParsedXml {
         const int size = static_cast<int>(text.size());
         if (html) {
             htmlParserCtxtPtr context = htmlNewParserCtxt();
-            parsed->document_ = htmlCtxtReadMemory(context, text.data(), size, "out.html", "UTF-8",
-                                                   HTML_PARSE_NONET);
+            xmlSetStructuredErrorFunc(nullptr, nullptr);
+            parsed->document_ =
+                htmlCtxtReadMemory(context, text.data(), size, "out.html", "UTF-8",
+                                   HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
             htmlFreeParserCtxt(context);
+            if (parsed->document_ && xmlDocGetRootElement(parsed->document_) == nullptr)
+                error = "no root element";
         } else {
             xmlParserCtxtPtr context = xmlNewParserCtxt();
             parsed->document_ =
@@ -171,6 +176,12 @@ inline ::testing::AssertionResult IsWellFormed(convert::OutputFormat format,
             if (IsCleanUtf8(bytes)) return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure() << "not clean UTF-8 text";
         case convert::OutputFormat::kHtml:
+            // Written so that it is well-formed XML too, which an HTML
+            // parser would not tell: every element closed where it should be.
+            if (!ParsedXml::Parse(bytes, false, error)) {
+                return ::testing::AssertionFailure() << "as XML: " << error;
+            }
+            [[fallthrough]];
         case convert::OutputFormat::kFodt:
             if (ParsedXml::Parse(bytes, format == convert::OutputFormat::kHtml, error)) {
                 return ::testing::AssertionSuccess();

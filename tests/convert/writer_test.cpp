@@ -8,6 +8,7 @@
 
 #include "host/convert/conversion.h"
 #include "host/convert/document_writer.h"
+#include "html_page.h"
 #include "parsed_output.h"
 #include "sample_document.h"
 
@@ -172,36 +173,26 @@ TEST(FodtWriter, OneDocumentHoldsTheTextFormattingAndStyles) {
     EXPECT_EQ(flat->One("count(/office:document/office:styles)"), "1");
 }
 
-// librevenge's HTML puts each span's and paragraph's formatting in a class.
-std::string CssOfClass(const ParsedXml& html, const std::string& name) {
-    const std::string css = html.One("//style");
-    const size_t start = css.find("." + name + " {");
-    if (start == std::string::npos) return "";
-    return css.substr(start, css.find('}', start) - start);
-}
-
-TEST(HtmlWriter, CarriesTheTextFootnoteAndCharacterFormatting) {
-    const std::unique_ptr<ParsedXml> html =
-        ParseOrFail(Convert(SampleDocument(), OutputFormat::kHtml), true);
+TEST(HtmlWriter, CarriesTheTextFootnoteAndFormatting) {
+    const std::string page = Convert(SampleDocument(), OutputFormat::kHtml);
+    const std::unique_ptr<ParsedXml> html = ParseOrFail(page, true);
     ASSERT_TRUE(html);
-    const std::vector<std::string> paragraphs = html->All("//body/p");
-    EXPECT_TRUE(Contains(paragraphs, kTitle));
-    EXPECT_TRUE(Contains(paragraphs, kCodePageText));
-    EXPECT_TRUE(Contains(paragraphs, kMarkupText));
-    EXPECT_FALSE(html->All("//body//span[contains(.,'Region text')]").empty());
-    EXPECT_FALSE(html->All("//body//span[contains(.,'A note.')]").empty());
+    EXPECT_EQ(html->One("//title"), "sample");
+    const std::vector<std::string> paragraphs = html->All("//main/p");
+    for (const char* text :
+         {kTitle, kCodePageText, kMarkupText, "Item\tright\t3.14", "Noted1 here,Spaced   out"}) {
+        EXPECT_TRUE(Contains(paragraphs, text)) << text;
+    }
+    const std::vector<std::string> notes = html->All("//*[@class='note-body']/p");
+    EXPECT_TRUE(Contains(notes, kNoteText));
+    EXPECT_TRUE(Contains(notes, kRegionText));
 
-    EXPECT_NE(CssOfClass(*html, html->One("//span[.='Minutes']/@class")).find("font-weight: bold"),
+    EXPECT_EQ(RuleOf(page, html->One("//span[.='Minutes']/@class")), "font-weight:bold");
+    EXPECT_EQ(RuleOf(page, html->One("//span[text()='right']/@class")), "font-style:italic");
+    EXPECT_NE(RuleOf(page, html->One("//p[span='Minutes']/@class")).find("text-align:center"),
               std::string::npos);
-    EXPECT_NE(CssOfClass(*html, html->One("//span[.='right']/@class")).find("font-style: italic"),
-              std::string::npos);
-    EXPECT_NE(CssOfClass(*html, html->One("//p[span='Minutes']/@class")).find("text-align:center"),
-              std::string::npos);
-    const std::string item = CssOfClass(*html, html->One("//p[starts-with(.,'Item')]/@class"));
-    EXPECT_NE(item.find("text-indent:-0.2500in"), std::string::npos) << item;
-    EXPECT_NE(item.find("0.5000in"), std::string::npos) << item;
-    // Two spaces beyond the first survive as no-break spaces.
-    EXPECT_FALSE(html->All("//p[contains(.,'Spaced \u00A0\u00A0out')]").empty());
+    const std::string item = RuleOf(page, html->One("//p[starts-with(.,'Item')]/@class"));
+    EXPECT_NE(item.find("margin-left:0.5000in;text-indent:-0.2500in"), std::string::npos) << item;
 }
 
 TEST(TextWriter, CarriesTheTextOfEveryParagraphAndTheFootnote) {
