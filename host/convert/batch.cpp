@@ -170,7 +170,9 @@ class Progress {
 void ConvertJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
                 const CodePage& codePage, std::ostream& out) {
     std::string bytes;
-    if (!ConvertDocument(read, job.source, options.format, codePage, bytes, job.error)) return;
+    const std::string title = OutputName(job.input, options.format).stem().string();
+    if (!ConvertDocument(read, job.source, options.format, codePage, bytes, job.error, title))
+        return;
     if (job.output) {
         job.ok = WriteOutput(*job.output, bytes, options.force, job.error);
         return;

@@ -8,8 +8,9 @@ namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     std::string& error) {
-    const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, input.stem().string());
+                     std::string& error, std::string_view title) {
+    const std::unique_ptr<DocumentWriter> writer =
+        MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
     // The document's own lines tell a running head from a running foot. They
     // are opened once the filter reports a region, when the reader has found
     // the input a regular file: opening a FIFO here would block.

@@ -20,9 +20,10 @@ using DocumentReader = std::function<bool(const std::filesystem::path& input,
                                           DocumentListener& listener, std::string& error)>;
 
 // False, with a one-line reason in error, when the document cannot be read
-// or its output cannot be made.
+// or its output cannot be made. title names the document in the output
+// (HTML's <title>): input's name without its extension when empty.
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     std::string& error);
+                     std::string& error, std::string_view title = {});
 
 }  // namespace convert
