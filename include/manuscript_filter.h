@@ -179,6 +179,11 @@ void VwSetUser(uint32_t user1, uint32_t user2, FilterInstance* instance);
 /* hostValue1 and hostValue2 are never consulted; info may be null. */
 int16_t VwStreamOpen(ByteReader* reader, void* hostValue1, void* hostValue2, FilterInfo* info,
                      FilterInstance* instance);
+/* The two entry points that report, VwStreamSection and VwStreamRead, return
+ * -1 without a call when VwLocalUp has not yet filled the instance's routine
+ * places (a fresh instance holds null places, which they would otherwise call).
+ * An instance or reader used after VwFreeProc or VwLocalDown is not detected:
+ * that stays the host's fault, as with any C interface. */
 int16_t VwStreamSection(ByteReader* reader, FilterInstance* instance);
 /* One chunk: 0 at an accepted paragraph break or the document end among
  * control lines, -1 where the data ended in text. */

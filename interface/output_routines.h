@@ -43,6 +43,23 @@ constexpr int RoutinePlace(int id) {
 }
 
 void ResetOutputRoutines(FilterInstance* inst);
+
+// The routines the filter calls. VwLocalUp fills their places and VwSetSoRtn
+// never stores null, so a null place here means that VwLocalUp has not been
+// called on the instance: an entry point that reports returns -1 then, rather
+// than call through a null place.
+inline constexpr int16_t kCalledRoutineIds[] = {
+    kReportChar,         kReportSpecialChar, kReportCharHeight,  kReportTabStop,   kReportBreak,
+    kReportSectionStart, kReportLineSpacing, kReportRegionStart, kReportRegionEnd, kReportProperty};
+
+inline bool RoutinePlacesFilled(const FilterInstance* inst) {
+    for (int16_t id : kCalledRoutineIds) {
+        VwRoutine raw;
+        memcpy(&raw, inst->routines.places[RoutinePlace(id)], sizeof raw);
+        if (raw == nullptr) return false;
+    }
+    return true;
+}
 void SetOutputRoutine(FilterInstance* inst, int16_t id, VwRoutine routine);
 
 // Calls the routine of id with its own arguments and the two user values.

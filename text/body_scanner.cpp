@@ -190,7 +190,7 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
 using namespace manuscript;
 
 MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
-    if (reader == nullptr) return -1;
+    if (reader == nullptr || !RoutinePlacesFilled(instance)) return -1;
     // Every chunk starts by telling the host the state in force.
     ReportAttributeState(instance, false);
     EmitParagraphFormat(instance);
