@@ -20,6 +20,7 @@ struct Job {
     std::optional<fs::path> output;  // none: standard output
     bool ok = false;
     std::string error;  // set before the run: the job is not attempted
+    std::vector<std::string> warnings;
 };
 
 bool Exists(const fs::path& path) {
@@ -124,7 +125,15 @@ class Progress {
 void RunJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
             const CodePage& codePage, std::ostream& out) {
     std::string bytes;
-    if (!ConvertDocument(read, job.input, options.format, codePage, bytes, job.error)) return;
+    DocumentFacts facts;
+    if (!ConvertDocument(read, job.input, options.format, codePage, bytes, facts, job.error))
+        return;
+    job.warnings = Warnings(facts);
+    if (options.strict && !job.warnings.empty()) {
+        job.error = job.warnings.front() + " (--strict)";
+        job.warnings.clear();
+        return;
+    }
     if (job.output) {
         job.ok = WriteFileAtomically(*job.output, bytes, options.force, job.error);
         return;
@@ -172,6 +181,8 @@ int RunConversion(const ConvertOptions& options, const DocumentReader& read, std
 
     size_t failed = 0;
     for (const Job& job : jobs) {
+        for (const std::string& warning : job.warnings)
+            err << kProgram << job.input.string() << ": warning: " << warning << '\n';
         if (job.ok) continue;
         ++failed;
         err << kProgram << job.input.string() << ": " << job.error << '\n';

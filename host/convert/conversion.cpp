@@ -4,12 +4,19 @@ namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     std::string& error) {
+                     DocumentFacts& facts, std::string& error) {
     const std::unique_ptr<DocumentWriter> writer = MakeWriter(format);
     DocumentListener listener(writer->document(), codePage);
-    if (!read(input, listener, error)) return false;
+    if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);
+}
+
+bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
+                     OutputFormat format, const CodePage& codePage, std::string& bytes,
+                     std::string& error) {
+    DocumentFacts facts;
+    return ConvertDocument(read, input, format, codePage, bytes, facts, error);
 }
 
 }  // namespace convert
