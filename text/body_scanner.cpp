@@ -71,9 +71,12 @@ uint8_t Operand(ByteReader* reader) {
 // The run of characters from here on, reported one by one, with the
 // attribute pairs met on the way; returns the first byte that is neither. A
 // function of its own, so that the loop stays this small; a pair, the byte
-// that most often ends a run of characters, does not leave it.
-__attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst,
-                                                    const ByteTable& table) {
+// that most often ends a run of characters, does not leave it. On a cache
+// line of its own: where the loop happens to fall moved the text figure by
+// a tenth whenever code before it changed size.
+__attribute__((noinline, aligned(64))) uint16_t ReportCharacters(ByteReader* reader,
+                                                                 FilterInstance* inst,
+                                                                 const ByteTable& table) {
     for (;;) {
         // NextByte, written out for a 32-bit value: the fetched byte needs no
         // widening before the report.
