@@ -93,9 +93,8 @@ std::string DefaultFilterPath() {
 
 int RunTrace(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
-    if (line.output || line.encoding || line.jobs || line.force || line.info)
-        return Report(kRefused,
-                      "-o, -e, -j, --force and --info are for conversions, not --to trace");
+    if (line.output || line.encoding || line.jobs || line.force)
+        return Report(kRefused, "-o, -e, -j and --force are for conversions, not --to trace");
     if (line.files.size() > 1)
         return Report(kRefused,
                       "--to trace reads one FILE, but a second was given: " + line.files[1]);
