@@ -42,11 +42,8 @@ int32_t ReadProgress::Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t
 }
 
 int32_t ReadProgress::Seek(HostIo* io, int32_t origin, uint32_t offset) {
-    ReadProgress& self = Of(io);
-    HostIo* inner = self.shim_.inner;
-    const int32_t result = inner->seek(inner, origin, offset);
-    if (result == 0 && origin == 0) self.position_ = offset;
-    return result;
+    HostIo* inner = Of(io).shim_.inner;
+    return Of(io).Moved(inner->seek(inner, origin, offset), origin, offset);
 }
 
 int32_t ReadProgress::Tell(HostIo* io, uint32_t* offset) {
@@ -60,11 +57,13 @@ int32_t ReadProgress::GetInfo(HostIo* io, int32_t query, void* out) {
 }
 
 int32_t ReadProgress::Seek64(HostIo* io, int32_t origin, uint64_t offset) {
-    ReadProgress& self = Of(io);
-    HostIo* inner = self.shim_.inner;
-    const int32_t result = inner->seek64(inner, origin, offset);
-    if (result == 0 && origin == 0) self.position_ = offset;
-    return result;
+    HostIo* inner = Of(io).shim_.inner;
+    return Of(io).Moved(inner->seek64(inner, origin, offset), origin, offset);
+}
+
+int32_t ReadProgress::Moved(int32_t seekResult, int32_t origin, uint64_t offset) {
+    if (seekResult == 0 && origin == 0) position_ = offset;
+    return seekResult;
 }
 
 int32_t ReadProgress::Tell64(HostIo* io, uint64_t* offset) {

@@ -44,6 +44,8 @@ class ReadProgress {
     static int32_t GetInfo(HostIo* io, int32_t query, void* out);
     static int32_t Seek64(HostIo* io, int32_t origin, uint64_t offset);
     static int32_t Tell64(HostIo* io, uint64_t* offset);
+    // After a seek: the host's position, when it moved; returns the seek's result.
+    int32_t Moved(int32_t seekResult, int32_t origin, uint64_t offset);
     void Reached(uint64_t offset);
 
     std::ostream& err_;
