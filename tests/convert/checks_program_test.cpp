@@ -14,6 +14,7 @@ namespace convert_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
 const fs::path kSamples = MSF_SAMPLES;
@@ -31,11 +32,12 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The program with these arguments in folder, stopped after two minutes:
-// an endless loop fails instead of hanging the suite.
+// The program with these arguments in folder, stopped after four minutes
+// (4 GiB take half a minute under the sanitizers): an endless loop fails
+// instead of hanging the suite.
 Outcome Program(const TempFolder& folder, const std::vector<std::string>& arguments) {
     std::string line =
-        "cd " + Quoted(folder.path().string()) + " && timeout 120 " + Quoted(kProgram.string());
+        "cd " + Quoted(folder.path().string()) + " && timeout 240 " + Quoted(kProgram.string());
     for (const std::string& word : arguments) line += " " + Quoted(word);
     line += " >.out 2>.err";
     Outcome outcome;
@@ -218,7 +220,7 @@ TEST(ProgramChecks, FilesOf2GiBAndMoreAreRefused) {
     TempFolder folder;
     for (const uint64_t size : {2 * kGiB, 4 * kGiB + (1 << 20)}) {
         const std::string big =
-            Sparse(folder, "big.msc", size, {{0, std::string("*R2\r\n*B\r\nTx\0", 11)}}).string();
+            Sparse(folder, "big.msc", size, {{0, "*R2\r\n*B\r\nTx\0"s}}).string();
         for (const char* to : {"text", "odt"}) {
             const Outcome run = Program(folder, {"-t", to, "-o", "big.out", big});
             EXPECT_EQ(run.status, 1);
@@ -239,21 +241,14 @@ TEST(ProgramChecks, FilesOf2GiBAndMoreAreRefused) {
 // wrapped offset, from which the document would be read again without end.
 fs::path PastFourGiB(const TempFolder& folder) {
     const uint64_t far = 4 * kGiB + (1 << 19);
-    return Sparse(folder, "far.msc", 4 * kGiB + (1 << 20),
-                  {{0, std::string("*R2\r\nFNq\0BFL0150FN\0\r\n*B\r\nTfirst\0", 35)},
-                   {far, std::string("\r\nBGq\0\r\nTlast\0*E\r\n", 18)}});
+    return Sparse(
+        folder, "far.msc", 4 * kGiB + (1 << 20),
+        {{0, "*R2\r\nFNq\0BFL0150FN\0\r\n*B\r\nTfirst\0"s}, {far, "\r\nBGq\0\r\nTlast\0*E\r\n"s}});
 }
 
 const std::string kLast = "ReportChar 108\nReportChar 97\nReportChar 115\nReportChar 116\n";
 
-#ifdef MSF_SANITIZED_PROGRAM
-#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "a sanitized filter takes minutes over 4 GiB"
-#else
-#define SKIP_WHEN_SANITIZED() (void)0
-#endif
-
 TEST(ProgramChecks, Past4GiBThe32BitHostEndsTheData) {
-    SKIP_WHEN_SANITIZED();
     TempFolder folder;
     const std::string far = PastFourGiB(folder).string();
     const Outcome trace = Program(folder, {"--to", "trace", "--buffer-kb", "1024", far});
@@ -265,7 +260,6 @@ TEST(ProgramChecks, Past4GiBThe32BitHostEndsTheData) {
 }
 
 TEST(ProgramChecks, Past4GiBANamedLookupReturnsThere) {
-    SKIP_WHEN_SANITIZED();
     TempFolder folder;
     const std::string far = PastFourGiB(folder).string();
     const Outcome trace =
