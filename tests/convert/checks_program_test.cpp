@@ -116,8 +116,7 @@ TEST(ProgramChecks, OtherFormatsAreRefusedUnlessToldAndEverySampleConverts) {
         << batch.err;
 }
 
-// Each sample cut inside its last paragraph's text, before the byte that
-// would end it.
+// Each sample cut just before the byte that would end its last paragraph.
 TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
     TempFolder folder;
     for (const fs::path& sample : Samples()) {
@@ -125,7 +124,7 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
         const std::string bytes = ReadFile(sample);
         const size_t lastEnd = bytes.rfind('\0', bytes.size() - 2);
         ASSERT_NE(lastEnd, std::string::npos);
-        const std::string cut = folder.Write("cut.msc", bytes.substr(0, lastEnd - 2)).string();
+        const std::string cut = folder.Write("cut.msc", bytes.substr(0, lastEnd)).string();
 
         const Outcome run = Program(folder, {"-t", "text", cut});
         EXPECT_EQ(run.status, 0) << run.err;
