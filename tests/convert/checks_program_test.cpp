@@ -32,12 +32,11 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The program with these arguments in folder, stopped after four minutes
+// A command in folder, stopped after four minutes
 // (4 GiB take half a minute under the sanitizers): an endless loop fails
 // instead of hanging the suite.
-Outcome Program(const TempFolder& folder, const std::vector<std::string>& arguments) {
-    std::string line =
-        "cd " + Quoted(folder.path().string()) + " && timeout 240 " + Quoted(kProgram.string());
+Outcome Shell(const TempFolder& folder, const std::vector<std::string>& arguments) {
+    std::string line = "cd " + Quoted(folder.path().string()) + " && timeout 240";
     for (const std::string& word : arguments) line += " " + Quoted(word);
     line += " >.out 2>.err";
     Outcome outcome;
@@ -46,6 +45,11 @@ Outcome Program(const TempFolder& folder, const std::vector<std::string>& argume
     outcome.out = ReadFile(folder / ".out");
     outcome.err = ReadFile(folder / ".err");
     return outcome;
+}
+
+Outcome Program(const TempFolder& folder, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kProgram.string());
+    return Shell(folder, arguments);
 }
 
 std::vector<fs::path> Samples() {
@@ -230,6 +234,30 @@ TEST(ProgramChecks, FilesOf2GiBAndMoreAreRefused) {
             EXPECT_EQ(Lines(run.err), 1u);
         }
         EXPECT_EQ(Program(folder, {"--info", big}).status, 1);
+    }
+}
+
+// On a terminal, a document that takes a while to read shows how much of it
+// has been read, and the line is cleared; not with --quiet.
+TEST(ProgramChecks, ALongConversionShowsItsProgressOnATerminal) {
+    TempFolder folder;
+    const std::string slow =
+        Sparse(folder, "slow.msc", 3 * kGiB / 2, {{0, "*R2\r\n*B\r\nTx\0"s}}).string();
+    for (const bool quiet : {false, true}) {
+        std::string command = Quoted(kProgram.string()) + " -o slow.txt --force " + Quoted(slow);
+        if (quiet) command += " --quiet";
+        const Outcome run = Shell(folder, {"script", "-qec", command, "terminal"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string shown = ReadFile(folder / "terminal");
+        const std::string line = "\r\033[K" + slow + ": ";
+        if (quiet) {
+            EXPECT_EQ(shown.find(line), std::string::npos) << shown;
+            continue;
+        }
+        const size_t last = shown.rfind(line);
+        ASSERT_NE(last, std::string::npos) << shown;
+        EXPECT_NE(shown.find("% read\r\033[K", last), std::string::npos) << shown;
+        EXPECT_EQ(ReadFile(folder / "slow.txt"), "x\n");
     }
 }
 
