@@ -30,7 +30,9 @@ typedef struct HostIo HostIo;
 /* Returns 0 on success; *delivered receives the number of bytes put into
  * buffer (at most capacity). */
 typedef int32_t (*HostIoReadFn)(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered);
-/* origin is always 0 (from the start of the file). Returns 0 on success. */
+/* origin is always 0 (from the start of the file). Returns 0 on success.
+ * Over a host without 64-bit positioning the document ends at 4 GiB: an
+ * offset beyond is never passed here wrapped to 32 bits. */
 typedef int32_t (*HostIoSeekFn)(HostIo* io, int32_t origin, uint32_t offset);
 /* Stores the current position; the result is ignored. */
 typedef int32_t (*HostIoTellFn)(HostIo* io, uint32_t* offset);
