@@ -44,6 +44,8 @@ constexpr int RoutinePlace(int id) {
 
 void ResetOutputRoutines(FilterInstance* inst);
 
+void SetOutputRoutine(FilterInstance* inst, int16_t id, VwRoutine routine);
+
 // The routines the filter calls. VwLocalUp fills their places and VwSetSoRtn
 // never stores null, so a null place here means that VwLocalUp has not been
 // called on the instance: an entry point that reports returns -1 then, rather
@@ -60,7 +62,6 @@ inline bool RoutinePlacesFilled(const FilterInstance* inst) {
     }
     return true;
 }
-void SetOutputRoutine(FilterInstance* inst, int16_t id, VwRoutine routine);
 
 // Calls the routine of id with its own arguments and the two user values.
 // A place that holds SODummy is not called: it would do nothing, and its type
