@@ -43,7 +43,6 @@ constexpr int RoutinePlace(int id) {
 }
 
 void ResetOutputRoutines(FilterInstance* inst);
-
 void SetOutputRoutine(FilterInstance* inst, int16_t id, VwRoutine routine);
 
 // The routines the filter calls. VwLocalUp fills their places and VwSetSoRtn
