@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -116,13 +117,15 @@ std::string ToFromOutput(CommandLine& line) {
         dot == std::string::npos || (slash != std::string::npos && dot < slash)
             ? ""
             : output.substr(dot);
+    std::string lower = extension;  // LETTER.TXT as well, the DOS way
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     const struct {
         const char* extension;
         const char* to;
     } kExtensions[] = {
         {".txt", "text"}, {".html", "html"}, {".htm", "html"}, {".odt", "odt"}, {".fodt", "fodt"}};
     for (const auto& known : kExtensions) {
-        if (extension == known.extension) {
+        if (lower == known.extension) {
             line.to = known.to;
             return "";
         }

@@ -195,7 +195,7 @@ TEST(ProgramChecks, TheFormatComesFromTOrFromTheOutputsExtension) {
         const char* starts;
     } cases[] = {
         {{"-t", "html", letter}, nullptr, "<!DOCTYPE"},
-        {{"-o", "a.htm", letter}, "a.htm", "<!DOCTYPE"},
+        {{"-o", "A.HTM", letter}, "A.HTM", "<!DOCTYPE"},
         {{"-o", "a.html", letter}, "a.html", "<!DOCTYPE"},
         {{"-o", "a.fodt", letter}, "a.fodt", "<?xml"},
         {{"-o", "a.odt", letter}, "a.odt", "PK"},
