@@ -130,10 +130,10 @@ std::string ToFromOutput(CommandLine& line) {
             return "";
         }
     }
-    return "no --to, and -o " + Quoted(output) +
-           (extension.empty() ? " has no extension"
-                              : " has the unknown extension " + Quoted(extension)) +
-           " (.txt, .html, .htm, .odt or .fodt)";
+    return "-o " + Quoted(output) + ": " +
+           (extension.empty() ? "no extension to take the format from"
+                              : "the extension " + Quoted(extension) + " names no format") +
+           " (.txt, .html, .htm, .odt or .fodt); give --to";
 }
 
 // More workers than this would only wait for the disk.
