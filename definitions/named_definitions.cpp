@@ -95,7 +95,10 @@ void ApplyEntry(ByteReader* reader, FilterInstance* inst, AreaEnd end) {
 void LookupNamedDefinition(ByteReader* reader, FilterInstance* inst) {
     Name wanted;
     ReadName(reader, &wanted, 0, kNameLength);
-    uint32_t returnOffset = CurrentOffset(reader);
+    // The place after the name in 64 bits: past 4 GiB its 32-bit offset
+    // wraps, and going back there would read the document again up to this
+    // line, and look the name up again, without end.
+    uint64_t returnPosition = ReaderPosition(reader);
     AreaEnd end = {uint32_t(inst->state.namedDefsEnd), inst->state.namedDefsEnd >= 0};
     // When the seek to the area fails, the search is left out but the reader
     // still goes back after the name: a host whose failed seek moved it
@@ -104,7 +107,7 @@ void LookupNamedDefinition(ByteReader* reader, FilterInstance* inst) {
     if (SeekReader(reader, uint32_t(inst->state.namedDefsOffset)) == 0 &&
         FindEntry(reader, wanted, end))
         ApplyEntry(reader, inst, end);
-    SeekReader(reader, returnOffset);
+    ReturnReader(reader, returnPosition);
 }
 
 }  // namespace manuscript

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -107,6 +108,34 @@ std::string SetEncoding(CommandLine& line, const std::string& value) {
     return "";
 }
 
+// Without --to, the format that -o's extension names.
+std::string ToFromOutput(CommandLine& line) {
+    const std::string& output = *line.output;
+    const size_t dot = output.rfind('.');
+    const size_t slash = output.rfind('/');
+    const std::string extension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash)
+            ? ""
+            : output.substr(dot);
+    std::string lower = extension;  // LETTER.TXT as well, the DOS way
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        const char* extension;
+        const char* to;
+    } kExtensions[] = {
+        {".txt", "text"}, {".html", "html"}, {".htm", "html"}, {".odt", "odt"}, {".fodt", "fodt"}};
+    for (const auto& known : kExtensions) {
+        if (lower == known.extension) {
+            line.to = known.to;
+            return "";
+        }
+    }
+    return "-o " + Quoted(output) + ": " +
+           (extension.empty() ? "no extension to take the format from"
+                              : "the extension " + Quoted(extension) + " names no format") +
+           " (.txt, .html, .htm, .odt or .fodt); give --to";
+}
+
 // More workers than this would only wait for the disk.
 constexpr uint64_t kMaxJobs = 1024;
 
@@ -132,6 +161,7 @@ const Option kOptions[] = {
     {"--version", false,
      [](CommandLine& l, const std::string&) { return l.version = true, std::string(); }},
     {"--to", true, SetTo},
+    {"-t", true, SetTo},
     {"--filter", true, SetFilter},
     {"-o", true, SetOutput},
     {"-e", true, SetEncoding},
@@ -139,6 +169,16 @@ const Option kOptions[] = {
     {"-j", true, SetJobs},
     {"--force", false,
      [](CommandLine& l, const std::string&) { return l.force = true, std::string(); }},
+    {"--no-detect", false,
+     [](CommandLine& l, const std::string&) { return l.detect = false, std::string(); }},
+    {"--strict", false,
+     [](CommandLine& l, const std::string&) { return l.strict = true, std::string(); }},
+    {"--quiet", false,
+     [](CommandLine& l, const std::string&) { return l.quiet = true, std::string(); }},
+    {"--info", false,
+     [](CommandLine& l, const std::string&) { return l.info = true, std::string(); }},
+    {"--json", false,
+     [](CommandLine& l, const std::string&) { return l.json = true, std::string(); }},
     {"--breaks", true, SetBreaks},
     {"--seek-plan", true, SetSeekPlan},
     {"--buffer-kb", true, SetBufferKb},
@@ -183,6 +223,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& lin
         if (!refusal.empty()) return refusal;
         if (line.help || line.version) return "";
     }
+    if (line.to.empty() && line.output && !line.info) return ToFromOutput(line);
     return "";
 }
 

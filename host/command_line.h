@@ -24,6 +24,11 @@ struct CommandLine {
     std::optional<std::string> encoding;  // -e, --encoding: the DOS code page
     std::optional<unsigned> jobs;         // -j: documents converted at once
     bool force = false;                   // --force: replace existing outputs
+    bool detect = true;                   // --no-detect clears it
+    bool strict = false;                  // --strict: a damaged document fails
+    bool quiet = false;                   // --quiet: no progress
+    bool info = false;                    // --info: facts of each document, no conversion
+    bool json = false;                    // --json: --info as JSON
 
     // --to trace
     std::string breaks = "0";
@@ -34,8 +39,9 @@ struct CommandLine {
 
 // Reads argv into line. Options may stand anywhere among the files, take
 // their value as the next argument or after '=' (long options), and keep the
-// last of repeated values; "--" ends the options. Returns the reason for
-// refusing the line (one line, without the program's name), or "".
+// last of repeated values; "--" ends the options. Without --to (or -t) the
+// output format follows -o's extension. Returns the reason for refusing the
+// line (one line, without the program's name), or "".
 std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& line);
 
 }  // namespace msconvert

@@ -11,6 +11,7 @@
 
 #include "host/command_line.h"
 #include "host/convert/batch.h"
+#include "host/convert/document_info.h"
 #include "host/convert/filter_reader.h"
 #include "host/convert/interruption.h"
 #include "host/file_host_io.h"
@@ -28,12 +29,15 @@ constexpr int kRefused = 2;
 
 constexpr char kHelp[] =
     "Usage: manuscript-convert --to text|html|odt|fodt [OPTIONS] FILE...\n"
+    "       manuscript-convert -o OUT.txt|.html|.htm|.odt|.fodt [OPTIONS] FILE\n"
+    "       manuscript-convert --info [--json] FILE...\n"
     "       manuscript-convert --to trace [TRACE OPTIONS] FILE\n"
     "Converts Lotus Manuscript documents, reading them through the filter library as a\n"
     "host does.\n"
     "\n"
-    "  --to FORMAT          text, html, odt (OpenDocument), fodt (flat OpenDocument), or\n"
-    "                       trace: every call the filter makes to the host, one line each\n"
+    "  -t, --to FORMAT      text, html, odt (OpenDocument), fodt (flat OpenDocument), or\n"
+    "                       trace: every call the filter makes to the host, one line each.\n"
+    "                       Without it, the format follows -o's extension\n"
     "  -o OUT               the output file; with several FILEs the folder (made when\n"
     "                       missing), one output each, named after its FILE. Without -o:\n"
     "                       text, html and fodt go to standard output, odt to FILE's name\n"
@@ -45,6 +49,20 @@ constexpr char kHelp[] =
     "                       character device or FIFO is written into without it\n"
     "  --filter PATH        the filter library (default: the one MANUSCRIPT_FILTER names,\n"
     "                       else the one installed with this program)\n"
+    "  --no-detect          convert files that look like another format (see below)\n"
+    "  --strict             a damaged document fails instead of earning a warning\n"
+    "  --quiet              no progress on a terminal\n"
+    "  --info               no conversion: for each FILE its size, the version digit of\n"
+    "                       its \"*R\" line, paragraphs, notes and whether it ended cleanly,\n"
+    "                       as key: value lines\n"
+    "  --json               with --info: one JSON object a line\n"
+    "\n"
+    "Before converting, a FILE that is empty, or starts with the signature of another\n"
+    "common format (a program, an archive, a PDF, ZIP or Office file, an image, UTF-16\n"
+    "text ...), is refused as not a Lotus Manuscript document; NUL bytes are no sign.\n"
+    "A FILE of 2 GiB or more is refused, as the format's offsets cannot address it.\n"
+    "A document that ends inside a paragraph or with a note open is converted as far\n"
+    "as it goes, with a warning. --to trace takes any FILE.\n"
     "\n"
     "Trace options (--buffer-kb and --io apply to conversions too):\n"
     "  --breaks PATTERN     answers to paragraph breaks, 0 or 1 each, taken in turn (default 0)\n"
@@ -111,9 +129,33 @@ int RunConversion(const msconvert::CommandLine& line) {
     if (line.encoding) options.encoding = *line.encoding;
     options.jobs = line.jobs.value_or(1);
     options.force = line.force;
-    const convert::DocumentReader read = convert::FilterDocumentReader(*filter, line.io);
+    options.strict = line.strict;
+    const bool terminal = isatty(STDERR_FILENO) == 1 && !line.quiet;
+    convert::ReadChecks checks;
+    checks.detect = line.detect;
+    if (terminal && line.files.size() == 1) checks.progress = &std::cerr;
+    const convert::DocumentReader read = convert::FilterDocumentReader(*filter, line.io, checks);
     convert::RemoveTemporariesOnSignals();
-    return convert::RunConversion(options, read, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return convert::RunConversion(options, read, std::cout, std::cerr, terminal);
+}
+
+int RunInfo(const msconvert::CommandLine& line) {
+    if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
+    if (line.output || line.force || !line.to.empty())
+        return Report(kRefused, "--info converts nothing: -o, --to and --force do not go with it");
+    std::string error;
+    std::unique_ptr<host::FilterLibrary> filter =
+        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
+    if (!filter) return Report(kFailed, error);
+    host::SetBufferKbOption(line.bufferKb);
+    convert::ReadChecks checks;
+    checks.detect = line.detect;
+    const convert::FactsReader read = [&](const std::filesystem::path& input,
+                                          convert::DocumentFacts& facts, std::string& why) {
+        return convert::ReadThroughFilter(*filter, line.io, checks, input, nullptr, facts, why);
+    };
+    const std::vector<std::filesystem::path> inputs(line.files.begin(), line.files.end());
+    return convert::PrintDocumentInfo(inputs, line.json, read, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -131,8 +173,12 @@ int main(int argc, char** argv) {
         std::cout << kProgram << ' ' << MSF_VERSION << '\n';
         return 0;
     }
+    if (line.info) return RunInfo(line);
+    if (line.json) return Report(kRefused, "--json goes with --info");
     if (line.to.empty())
-        return Report(kRefused, "no output chosen: give --to text, html, odt, fodt or trace");
+        return Report(kRefused,
+                      "no output chosen: give --to text, html, odt, fodt or trace, or -o with "
+                      "the extension of one");
     if (line.to == "trace") return RunTrace(line);
     return RunConversion(line);
 }

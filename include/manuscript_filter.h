@@ -30,7 +30,9 @@ typedef struct HostIo HostIo;
 /* Returns 0 on success; *delivered receives the number of bytes put into
  * buffer (at most capacity). */
 typedef int32_t (*HostIoReadFn)(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered);
-/* origin is always 0 (from the start of the file). Returns 0 on success. */
+/* origin is always 0 (from the start of the file). Returns 0 on success.
+ * Over a host without 64-bit positioning the document ends at 4 GiB: an
+ * offset beyond is never passed here wrapped to 32 bits. */
 typedef int32_t (*HostIoSeekFn)(HostIo* io, int32_t origin, uint32_t offset);
 /* Stores the current position; the result is ignored. */
 typedef int32_t (*HostIoTellFn)(HostIo* io, uint32_t* offset);
@@ -179,6 +181,11 @@ void VwSetUser(uint32_t user1, uint32_t user2, FilterInstance* instance);
 /* hostValue1 and hostValue2 are never consulted; info may be null. */
 int16_t VwStreamOpen(ByteReader* reader, void* hostValue1, void* hostValue2, FilterInfo* info,
                      FilterInstance* instance);
+/* The two entry points that report, VwStreamSection and VwStreamRead, return
+ * -1 without a call when VwLocalUp has not yet filled the instance's routine
+ * places (a fresh instance holds null places, which they would otherwise call).
+ * An instance or reader used after VwFreeProc or VwLocalDown is not detected:
+ * that stays the host's fault, as with any C interface. */
 int16_t VwStreamSection(ByteReader* reader, FilterInstance* instance);
 /* One chunk: 0 at an accepted paragraph break or the document end among
  * control lines, -1 where the data ended in text. */

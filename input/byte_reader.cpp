@@ -13,6 +13,9 @@ constexpr int32_t kPositioningQuery = 24;
 constexpr uint32_t kDefaultBufferKb = 2;
 // Sizes whose byte count does not fit 32 bits are taken as a failed option.
 constexpr uint32_t kBufferKbLimit = 4194304;
+// The last offset that the host's 32-bit seek can be given. Over a host with
+// 32-bit positioning only, the data ends after it.
+constexpr uint64_t kLast32BitOffset = UINT32_MAX;
 
 uint32_t BufferKilobytes() {
     uint32_t result[4] = {0, 0, 0, 0};
@@ -32,9 +35,12 @@ int32_t PositionHost(ByteReader* reader, bool use64) {
         if (position == reader->bufferStart) return 0;
         return io->seek64(io, 0, reader->bufferStart);
     }
+    // The 32-bit seek cannot reach past 4 GiB: it would wrap to the start of
+    // the file and the document would be read again without end.
+    if (reader->bufferStart > kLast32BitOffset) return 1;
     uint32_t position = 0;
     io->tell(io, &position);
-    if (position == uint32_t(reader->bufferStart) && (reader->bufferStart >> 32) == 0) return 0;
+    if (position == uint32_t(reader->bufferStart)) return 0;
     return io->seek(io, 0, uint32_t(reader->bufferStart));
 }
 
@@ -77,6 +83,9 @@ uint16_t RefillBuffer(ByteReader* reader) {
         io->read(io, reader->buffer, reader->bufferSize, &delivered) == 0) {
         // A host that claims more than it was asked for delivered the capacity.
         if (delivered > reader->bufferSize) delivered = reader->bufferSize;
+        // Bytes past 4 GiB would have offsets that wrap.
+        if (!use64 && delivered > kLast32BitOffset + 1 - reader->bufferStart)
+            delivered = uint32_t(kLast32BitOffset + 1 - reader->bufferStart);
     } else {
         delivered = 0;
     }
@@ -91,7 +100,10 @@ uint16_t RefillBuffer(ByteReader* reader) {
 }
 
 int32_t SeekReader(ByteReader* reader, uint32_t offset) {
-    uint64_t target = offset;
+    return ReturnReader(reader, offset);
+}
+
+int32_t ReturnReader(ByteReader* reader, uint64_t target) {
     if (target >= reader->bufferStart && target < reader->bufferStart + reader->bytesInBuffer) {
         uint32_t inBuffer = uint32_t(target - reader->bufferStart);
         reader->bytesLeft = int32_t(reader->bytesInBuffer - inBuffer);
@@ -101,8 +113,11 @@ int32_t SeekReader(ByteReader* reader, uint32_t offset) {
     reader->bytesInBuffer = 0;
     reader->bytesLeft = 0;
     reader->bufferStart = target;
+    // Beyond the 32-bit seek the next refill positions the host with its
+    // 64-bit seek, or ends the data.
+    if (target > kLast32BitOffset) return 0;
     HostIo* io = reader->hostIo;
-    return io->seek(io, 0, offset);
+    return io->seek(io, 0, uint32_t(target));
 }
 
 }  // namespace manuscript

@@ -55,6 +55,16 @@ inline uint32_t CurrentOffset(const ByteReader* reader) {
 // the buffer; otherwise returns the host seek's result.
 int32_t SeekReader(ByteReader* reader, uint32_t offset);
 
+// The reader's place as a 64-bit offset: unlike CurrentOffset it does not
+// wrap past 4 GiB, which a host with 64-bit positioning reads through.
+inline uint64_t ReaderPosition(const ByteReader* reader) {
+    return reader->bufferStart + reader->bytesInBuffer - uint32_t(reader->bytesLeft);
+}
+// SeekReader back to a place taken with ReaderPosition. A place past 4 GiB
+// is not given to the host's 32-bit seek, where it would wrap: the next
+// refill reads there through the 64-bit routines, or ends the data.
+int32_t ReturnReader(ByteReader* reader, uint64_t position);
+
 // The reader's place held in a parser's own variables for a stretch of
 // fetches, so that a fetch touches nothing but the buffer: the record is
 // written only around a refill and when the place is handed back. A cursor

@@ -140,6 +140,7 @@ MSF_EXPORT int16_t VwStreamOpen(ByteReader*, void*, void*, FilterInfo* info,
 }
 
 MSF_EXPORT int16_t VwStreamSection(ByteReader*, FilterInstance* instance) {
+    if (!RoutinePlacesFilled(instance)) return -1;
     ReportSectionStart(instance);
     return 0;
 }

@@ -45,6 +45,23 @@ constexpr int RoutinePlace(int id) {
 void ResetOutputRoutines(FilterInstance* inst);
 void SetOutputRoutine(FilterInstance* inst, int16_t id, VwRoutine routine);
 
+// The routines the filter calls. VwLocalUp fills their places and VwSetSoRtn
+// never stores null, so a null place here means that VwLocalUp has not been
+// called on the instance: an entry point that reports returns -1 then, rather
+// than call through a null place.
+inline constexpr int16_t kCalledRoutineIds[] = {
+    kReportChar,         kReportSpecialChar, kReportCharHeight,  kReportTabStop,   kReportBreak,
+    kReportSectionStart, kReportLineSpacing, kReportRegionStart, kReportRegionEnd, kReportProperty};
+
+inline bool RoutinePlacesFilled(const FilterInstance* inst) {
+    for (int16_t id : kCalledRoutineIds) {
+        VwRoutine raw;
+        memcpy(&raw, inst->routines.places[RoutinePlace(id)], sizeof raw);
+        if (raw == nullptr) return false;
+    }
+    return true;
+}
+
 // Calls the routine of id with its own arguments and the two user values.
 // A place that holds SODummy is not called: it would do nothing, and its type
 // is not the routine's. A skipped call answers 0.

@@ -71,9 +71,12 @@ uint8_t Operand(ByteReader* reader) {
 // The run of characters from here on, reported one by one, with the
 // attribute pairs met on the way; returns the first byte that is neither. A
 // function of its own, so that the loop stays this small; a pair, the byte
-// that most often ends a run of characters, does not leave it.
-__attribute__((noinline)) uint16_t ReportCharacters(ByteReader* reader, FilterInstance* inst,
-                                                    const ByteTable& table) {
+// that most often ends a run of characters, does not leave it. On a cache
+// line of its own: where the loop happens to fall moved the text figure by
+// a tenth whenever code before it changed size.
+__attribute__((noinline, aligned(64))) uint16_t ReportCharacters(ByteReader* reader,
+                                                                 FilterInstance* inst,
+                                                                 const ByteTable& table) {
     for (;;) {
         // NextByte, written out for a 32-bit value: the fetched byte needs no
         // widening before the report.
@@ -190,7 +193,7 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
 using namespace manuscript;
 
 MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
-    if (reader == nullptr) return -1;
+    if (reader == nullptr || !RoutinePlacesFilled(instance)) return -1;
     // Every chunk starts by telling the host the state in force.
     ReportAttributeState(instance, false);
     EmitParagraphFormat(instance);

@@ -27,6 +27,7 @@ struct Job {
     std::optional<fs::path> output;  // none: standard output
     bool ok = false;
     std::string error;  // set before the run: the job is not attempted
+    std::vector<std::string> warnings;
 };
 
 bool Exists(const fs::path& path) {
@@ -170,9 +171,17 @@ class Progress {
 void ConvertJob(Job& job, const ConvertOptions& options, const DocumentReader& read,
                 const CodePage& codePage, std::ostream& out) {
     std::string bytes;
+    DocumentFacts facts;
     const std::string title = OutputName(job.input, options.format).stem().string();
-    if (!ConvertDocument(read, job.source, options.format, codePage, bytes, job.error, title))
+    if (!ConvertDocument(read, job.source, options.format, codePage, bytes, facts, job.error,
+                         title))
         return;
+    job.warnings = Warnings(facts);
+    if (options.strict && !job.warnings.empty()) {
+        job.error = job.warnings.front() + " (--strict)";
+        job.warnings.clear();
+        return;
+    }
     if (job.output) {
         job.ok = WriteOutput(*job.output, bytes, options.force, job.error);
         return;
@@ -241,6 +250,8 @@ int RunConversion(const ConvertOptions& options, const DocumentReader& read, std
 
     size_t failed = 0;
     for (const Job& job : jobs) {
+        for (const std::string& warning : job.warnings)
+            err << kProgram << job.input.string() << ": warning: " << warning << '\n';
         if (job.ok) continue;
         ++failed;
         err << kProgram << job.name << ": " << job.error << '\n';

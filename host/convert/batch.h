@@ -31,9 +31,11 @@ struct ConvertOptions {
     std::string encoding = kDefaultEncoding;
     unsigned jobs = 1;   // documents converted at once
     bool force = false;  // replace existing outputs (never an input)
+    // A warning about a damaged document fails it.
+    bool strict = false;
 };
 
-// Converts and reports: failures one line each, in input order, and for
+// Converts and reports: warnings and failures one line each, in input order, and for
 // several inputs a summary, on err; a progress line on err as documents
 // finish when progress is set (err is a terminal). A single output without a
 // file goes to out. Returns kExitConverted, kExitSomeFailed, or kExitUsage

@@ -8,7 +8,7 @@ namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     std::string& error, std::string_view title) {
+                     DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
         MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
     // The document's own lines tell a running head from a running foot. They
@@ -20,9 +20,16 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
         if (!lines.is_open()) lines.open(input, std::ios::binary);
         return finder.At(offset);
     });
-    if (!read(input, listener, error)) return false;
+    if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);
+}
+
+bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
+                     OutputFormat format, const CodePage& codePage, std::string& bytes,
+                     std::string& error) {
+    DocumentFacts facts;
+    return ConvertDocument(read, input, format, codePage, bytes, facts, error);
 }
 
 }  // namespace convert

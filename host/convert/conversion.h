@@ -6,24 +6,30 @@
 #include <string>
 
 #include "host/convert/code_page.h"
+#include "host/convert/document_facts.h"
 #include "host/convert/document_listener.h"
 #include "host/convert/document_writer.h"
 
 namespace convert {
 
 // Reads the document at input into listener, telling it of each chunk
-// start: the filter driven through a host session, or a stand-in in tests.
-// False, with a one-line reason in error, when the document cannot be read
-// at all. Called from several threads at once in a parallel run, with a
-// listener of its own each time.
-using DocumentReader = std::function<bool(const std::filesystem::path& input,
-                                          DocumentListener& listener, std::string& error)>;
+// start, and what it learns of the document into facts: the filter driven
+// through a host session, or a stand-in in tests. False, with a one-line
+// reason in error, when the document cannot be read at all. Called from
+// several threads at once in a parallel run, with a listener of its own
+// each time.
+using DocumentReader =
+    std::function<bool(const std::filesystem::path& input, DocumentListener& listener,
+                       DocumentFacts& facts, std::string& error)>;
 
 // False, with a one-line reason in error, when the document cannot be read
 // or its output cannot be made. title names the document in the output
 // (HTML's <title>): input's name without its extension when empty.
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     std::string& error, std::string_view title = {});
+                     DocumentFacts& facts, std::string& error, std::string_view title = {});
+bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
+                     OutputFormat format, const CodePage& codePage, std::string& bytes,
+                     std::string& error);
 
 }  // namespace convert

@@ -1,32 +1,85 @@
 #include "host/convert/filter_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "host/convert/input_checks.h"
+#include "host/convert/read_progress.h"
 #include "host/session.h"
 
 namespace convert {
+namespace {
 
-DocumentReader FilterDocumentReader(const host::FilterLibrary& filter, host::IoFlavour io) {
-    return [&filter, io](const std::filesystem::path& input, DocumentListener& listener,
-                         std::string& error) {
-        const std::unique_ptr<host::FileHostIo> file = host::FileHostIo::Open(input, io, error);
-        if (!file) return false;
-        const std::unique_ptr<host::Session> session =
-            host::Session::Start(filter, file->io(), listener, error);
-        if (!session) return false;
-        FilterInfo info;
-        session->Open(info);
-        session->Section();
-        // A chunk ends at a paragraph end, which takes at least one byte: a
-        // document has at most one chunk more than it has bytes.
-        std::error_code unknownSize;
-        const uintmax_t size = std::filesystem::file_size(input, unknownSize);
-        const uintmax_t maxReads = unknownSize ? host::kReadAllLimit : size + 2;
-        for (uintmax_t reads = 0; reads < maxReads; ++reads) {
-            listener.ChunkStart();
-            const int16_t result = session->Read();
-            // A document that stops early is converted as far as it goes.
-            if (session->documentEnded() || result == -1) break;
-        }
-        return true;
+// The file's size and first bytes, for the checks made before reading.
+bool Inspect(const host::FileHostIo& file, const std::filesystem::path& input, uint64_t& size,
+             std::string& head, std::string& error) {
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) {
+        error = "cannot read " + input.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    size = uint64_t(st.st_size);
+    head.resize(kHeadSize);
+    ssize_t n;
+    do {
+        n = pread(file.fd, head.data(), head.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        error = "cannot read " + input.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    head.resize(size_t(n));
+    return true;
+}
+
+}  // namespace
+
+bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
+                       const ReadChecks& checks, const std::filesystem::path& input,
+                       DocumentListener* listener, DocumentFacts& facts, std::string& error) {
+    const std::unique_ptr<host::FileHostIo> file = host::FileHostIo::Open(input, io, error);
+    if (!file) return false;
+    std::string head;
+    if (!Inspect(*file, input, facts.size, head, error)) return false;
+    error = InputRefusal(facts.size, head, checks.detect);
+    if (!error.empty()) return false;
+    facts.version = VersionDigit(head);
+
+    std::optional<ReadProgress> progress;
+    HostIo* hostIo = file->io();
+    if (checks.progress)
+        hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
+    DocumentCensus census(facts, listener);
+    const std::unique_ptr<host::Session> session =
+        host::Session::Start(filter, hostIo, census, error);
+    if (!session) return false;
+    FilterInfo info;
+    session->Open(info);
+    session->Section();
+    // A chunk ends at a paragraph end, which takes at least one byte: a
+    // document has at most one chunk more than it has bytes.
+    const uint64_t maxReads = facts.size + 2;
+    bool ended = false;
+    int16_t result = 0;
+    for (uint64_t reads = 0; reads < maxReads && !ended && result != -1; ++reads) {
+        if (listener) listener->ChunkStart();
+        result = session->Read();
+        ended = session->documentEnded();
+    }
+    // A document that stops early is converted as far as it goes.
+    census.Finish(ended, result);
+    return true;
+}
+
+DocumentReader FilterDocumentReader(const host::FilterLibrary& filter, host::IoFlavour io,
+                                    ReadChecks checks) {
+    return [&filter, io, checks](const std::filesystem::path& input, DocumentListener& listener,
+                                 DocumentFacts& facts, std::string& error) {
+        return ReadThroughFilter(filter, io, checks, input, &listener, facts, error);
     };
 }
 

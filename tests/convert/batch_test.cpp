@@ -22,12 +22,13 @@ using convert::OutputFormat;
 // A file is read as one paragraph holding its bytes; one that cannot be
 // opened is the stand-in's failure.
 bool ReadAsParagraph(const fs::path& input, convert::DocumentListener& listener,
-                     std::string& error) {
+                     convert::DocumentFacts& facts, std::string& error) {
     if (!fs::is_regular_file(input)) {
         error = "cannot open " + input.string();
         return false;
     }
     Script().Text(ReadFile(input)).ParagraphEnd().DocumentEnd().PlayInto(listener);
+    facts.documentEnded = true;
     return true;
 }
 

@@ -346,8 +346,9 @@ TEST(RealDocuments, EveryOutputIsWellFormedForDamagedDocuments) {
     const std::unique_ptr<host::FilterLibrary> filter =
         host::FilterLibrary::Load(MSF_FILTER, error);
     ASSERT_TRUE(filter) << error;
+    // Empty ones included, which the checks before reading would refuse.
     const convert::DocumentReader read =
-        convert::FilterDocumentReader(*filter, host::IoFlavour::k32);
+        convert::FilterDocumentReader(*filter, host::IoFlavour::k32, {.detect = false});
     const convert::CodePage page = *convert::CodePage::Open(convert::kDefaultEncoding, error);
     TempFolder folder;
     std::mt19937 random(3);

@@ -19,7 +19,7 @@ using convert::OutputFormat;
 
 std::string Convert(const Script& script, OutputFormat format) {
     const convert::DocumentReader play = [&](const auto&, convert::DocumentListener& listener,
-                                             std::string&) {
+                                             convert::DocumentFacts&, std::string&) {
         script.PlayInto(listener);
         return true;
     };

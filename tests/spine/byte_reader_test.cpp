@@ -17,6 +17,7 @@ using manuscript::CurrentOffset;
 using manuscript::kEndOfData;
 using manuscript::NextByte;
 using manuscript::ReadDecimalField;
+using manuscript::ReturnReader;
 using manuscript::SeekReader;
 using manuscript::UngetByte;
 using spine::ScriptedHost;
@@ -143,6 +144,58 @@ TEST_F(ByteReaderTest, RefillPositionsAHostThatIsElsewhere) {
         host.position = c.hostAt;
         EXPECT_EQ(NextByte(reader.get()), ByteAt(host.document, kBuffer));
         EXPECT_EQ(host.calls, c.calls);
+    }
+}
+
+// A document that lies across 4 GiB. The 32-bit seek cannot be given the
+// offsets past it: it would wrap to the start of the file, which would then
+// be read again without end. Over a 32-bit host the data ends at 4 GiB.
+TEST_F(ByteReaderTest, OverA32BitHostTheDataEndsAt4GiB) {
+    constexpr uint64_t k4GiB = uint64_t(1) << 32;
+    constexpr uint32_t kBefore = 2 * kBuffer + 10;  // document bytes below 4 GiB
+    for (bool with64 : {true, false}) {
+        SCOPED_TRACE(with64 ? "64-bit host" : "32-bit host");
+        ScriptedHost host(Pattern(4 * kBuffer));
+        host.origin = k4GiB - kBefore;
+        if (!with64) {
+            host.RemoveSeek64();
+            host.RemoveTell64();
+        }
+        Reader reader = Open(host);
+        ASSERT_EQ(SeekReader(reader.get(), uint32_t(host.origin)), 0);
+        const size_t readable = with64 ? host.document.size() : kBefore;
+        for (size_t i = 0; i < readable; ++i)
+            ASSERT_EQ(NextByte(reader.get()), ByteAt(host.document, i)) << "byte " << i;
+        host.calls.clear();
+        EXPECT_EQ(NextByte(reader.get()), kEndOfData);
+        EXPECT_EQ(NextByte(reader.get()), kEndOfData);
+        for (const std::string& call : host.calls)
+            EXPECT_EQ(call.find("seek "), std::string::npos) << call;
+    }
+}
+
+// A named lookup returns to its place after the name in 64 bits.
+TEST_F(ByteReaderTest, AReturnPast4GiBIsNotGivenToThe32BitSeek) {
+    const uint64_t place = (uint64_t(1) << 32) + 100;
+    for (bool with64 : {true, false}) {
+        SCOPED_TRACE(with64 ? "64-bit host" : "32-bit host");
+        ScriptedHost host(Pattern(kBuffer));
+        host.origin = place - 10;
+        if (!with64) {
+            host.RemoveSeek64();
+            host.RemoveTell64();
+        }
+        Reader reader = Open(host);
+        EXPECT_EQ(ReturnReader(reader.get(), place), 0);
+        EXPECT_TRUE(host.calls.empty());
+        if (with64) {
+            EXPECT_EQ(NextByte(reader.get()), ByteAt(host.document, 10));
+            EXPECT_EQ(host.calls, (Calls{"getInfo 24", "tell64",
+                                         "seek64 0 " + std::to_string(place), "read 1024"}));
+        } else {
+            EXPECT_EQ(NextByte(reader.get()), kEndOfData);
+            EXPECT_EQ(host.calls, Calls{"getInfo 24"});
+        }
     }
 }
 

@@ -274,6 +274,20 @@ TEST_F(EntryPointsTest, LocalUpDropsEarlierRegistrations) {
     g_api.freeProc(instance);
 }
 
+// Before VwLocalUp the routine places are null; the entry points that report
+// refuse to run rather than call them, even when a few were registered.
+TEST_F(EntryPointsTest, ReportingEntryPointsBeforeLocalUpReturnMinusOne) {
+    Session other("*B\r\nTHi");  // a reader to hand over
+    FilterInstance* instance = g_api.allocProc();
+    EXPECT_EQ(g_api.streamSection(other.reader, instance), -1);
+    g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), instance);
+    EXPECT_EQ(g_api.streamSection(other.reader, instance), -1);
+    EXPECT_EQ(g_api.streamOpen(other.reader, nullptr, nullptr, nullptr, instance), 0);
+    EXPECT_EQ(g_api.streamRead(other.reader, instance), -1);
+    EXPECT_TRUE(g_reports.empty());
+    g_api.freeProc(instance);
+}
+
 // The first chunk of any document reports one tab stop, to whichever of ids
 // 4 and 121 was registered last.
 TEST_F(EntryPointsTest, TabStopsGoToTheLaterOfIds4And121) {

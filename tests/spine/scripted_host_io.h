@@ -32,6 +32,7 @@ class ScriptedHost {
     void RemoveTell64() { shim_.io.tell64 = nullptr; }
 
     std::string document;
+    uint64_t origin = 0;    // the file offset of document[0]; nothing lies before it
     uint64_t position = 0;  // where the next read starts
     // Calls as "getInfo 24", "tell", "tell64", "seek 0 1024", "seek64 0 1024",
     // "read 1024" (the capacity asked for).
@@ -58,10 +59,12 @@ class ScriptedHost {
             *delivered = host.claimedCount.value_or(0);
             return host.readResult;
         }
-        uint64_t available =
-            host.position < host.document.size() ? host.document.size() - host.position : 0;
+        const uint64_t at = host.position - host.origin;
+        uint64_t available = host.position >= host.origin && at < host.document.size()
+                                 ? host.document.size() - at
+                                 : 0;
         uint32_t count = uint32_t(available < capacity ? available : capacity);
-        std::memcpy(buffer, host.document.data() + host.position, count);
+        if (count > 0) std::memcpy(buffer, host.document.data() + at, count);
         host.position += count;
         *delivered = host.claimedCount.value_or(count);
         return 0;

@@ -1,0 +1,32 @@
+// What the program looks at before it hands a file to the filter: its size
+// and its first bytes. The format has no signature of its own, so a file is
+// refused only when it is empty or starts like a common file of another
+// kind; NUL bytes are no sign, as documents may hold them anywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace convert {
+
+// The format's offsets are signed 32-bit numbers: no document reaches 2 GiB.
+inline constexpr uint64_t kInputSizeLimit = uint64_t(1) << 31;
+
+// How many of the first bytes the checks look at.
+inline constexpr size_t kHeadSize = 512;
+
+// What a file that starts with head looks like ("a PDF document"), or none.
+std::optional<std::string_view> OtherFormat(std::string_view head);
+
+// Why a file of size bytes that starts with head is not converted, as one
+// line without the file's name, or "": 2 GiB or more, and when detect is
+// set, empty or another format.
+std::string InputRefusal(uint64_t size, std::string_view head, bool detect);
+
+// The digit of a "*R" version line that starts the file, or none.
+std::optional<int> VersionDigit(std::string_view head);
+
+}  // namespace convert

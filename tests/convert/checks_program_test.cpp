@@ -1,0 +1,306 @@
+// manuscript-convert on what is not a clean document: files of other
+// formats, samples cut short, files of 2 GiB and more (sparse, so they cost
+// no disk space), and the facts --info gives.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "temp_folder.h"
+
+namespace convert_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const fs::path kProgram = MSF_CONVERT;
+const fs::path kSamples = MSF_SAMPLES;
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A command in folder, stopped after four minutes
+// (4 GiB take half a minute under the sanitizers): an endless loop fails
+// instead of hanging the suite.
+Outcome Shell(const TempFolder& folder, const std::vector<std::string>& arguments) {
+    std::string line = "cd " + Quoted(folder.path().string()) + " && timeout 240";
+    for (const std::string& word : arguments) line += " " + Quoted(word);
+    line += " >.out 2>.err";
+    Outcome outcome;
+    const int status = std::system(line.c_str());
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(folder / ".out");
+    outcome.err = ReadFile(folder / ".err");
+    return outcome;
+}
+
+Outcome Program(const TempFolder& folder, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kProgram.string());
+    return Shell(folder, arguments);
+}
+
+std::vector<fs::path> Samples() {
+    std::vector<fs::path> samples;
+    for (const auto& entry : fs::directory_iterator(kSamples))
+        if (entry.path().extension() == ".msc") samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    return samples;
+}
+
+size_t Lines(const std::string& text) {
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A file of size bytes that holds only the given pieces at their offsets.
+fs::path Sparse(const TempFolder& folder, const std::string& name, uint64_t size,
+                const std::vector<std::pair<uint64_t, std::string>>& pieces) {
+    const fs::path path = folder / name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    for (const auto& [offset, bytes] : pieces)
+        EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), off_t(offset)), ssize_t(bytes.size()));
+    EXPECT_EQ(ftruncate(fd, off_t(size)), 0);
+    close(fd);
+    return path;
+}
+
+TEST(ProgramChecks, OtherFormatsAreRefusedUnlessToldAndEverySampleConverts) {
+    TempFolder folder;
+    for (const fs::path& sample : Samples()) {
+        const Outcome run = Program(folder, {"-t", "text", sample.string()});
+        EXPECT_EQ(run.status, 0) << sample;
+        EXPECT_EQ(run.err, "") << sample;
+    }
+    ASSERT_EQ(Program(folder, {"-o", "letter.odt", (kSamples / "letter.msc").string()}).status, 0);
+    const std::string pdf =
+        folder.Write("scan.msc", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n").string();
+    const std::string empty = folder.Write("empty.msc", "").string();
+    const struct {
+        std::string file;
+        const char* looksLike;
+    } foreign[] = {
+        {kProgram.string(), "(looks like an ELF program or library)"},
+        {(folder / "letter.odt").string(), "(looks like a ZIP archive"},
+        {pdf, "(looks like a PDF document)"},
+        {empty, "(it is empty)"},
+    };
+    for (const auto& f : foreign) {
+        const Outcome run = Program(folder, {"-t", "html", "-o", "out.html", f.file});
+        EXPECT_EQ(run.status, 1) << f.file;
+        EXPECT_EQ(run.err.find("manuscript-convert: " + f.file +
+                               ": not a Lotus Manuscript document " + f.looksLike),
+                  0u)
+            << run.err;
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_FALSE(fs::exists(folder / "out.html"));
+    }
+    const Outcome anyway = Program(folder, {"-t", "text", "--no-detect", pdf});
+    EXPECT_EQ(anyway.status, 0) << anyway.err;
+    const Outcome trace = Program(folder, {"--to", "trace", empty});
+    EXPECT_EQ(trace.status, 0) << trace.err;
+    EXPECT_NE(trace.out.find("\nReportBreak 2 0\n"), std::string::npos) << trace.out;
+
+    const Outcome batch =
+        Program(folder, {"-t", "text", "-o", "all", (kSamples / "tabs.msc").string(), pdf});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_NE(batch.err.find("1 of 2 documents converted, 1 failed"), std::string::npos)
+        << batch.err;
+}
+
+// Each sample cut just before the byte that would end its last paragraph.
+TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
+    TempFolder folder;
+    for (const fs::path& sample : Samples()) {
+        SCOPED_TRACE(sample.string());
+        const std::string bytes = ReadFile(sample);
+        const size_t lastEnd = bytes.rfind('\0', bytes.size() - 2);
+        ASSERT_NE(lastEnd, std::string::npos);
+        const std::string cut = folder.Write("cut.msc", bytes.substr(0, lastEnd)).string();
+
+        const Outcome run = Program(folder, {"-t", "text", cut});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out, "");
+        EXPECT_EQ(run.err, "manuscript-convert: " + cut +
+                               ": warning: the document ends inside a paragraph (cut short?)\n");
+
+        const Outcome strict = Program(folder, {"-o", "cut.fodt", "--strict", cut});
+        EXPECT_EQ(strict.status, 1);
+        EXPECT_EQ(Lines(strict.err), 1u) << strict.err;
+        EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+        EXPECT_FALSE(fs::exists(folder / "cut.fodt"));
+
+        const Outcome info = Program(folder, {"--info", cut});
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
+    }
+    // Cut inside the footnote's own paragraph.
+    const std::string notes = ReadFile(kSamples / "footnotes.msc");
+    const size_t inNote = notes.find("company archive");
+    ASSERT_NE(inNote, std::string::npos);
+    const std::string cut = folder.Write("note.msc", notes.substr(0, inNote)).string();
+    const Outcome run = Program(folder, {"-t", "odt", "-o", "note.odt", cut});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(": warning: the document ends with a note still open\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(folder / "note.odt"));
+}
+
+TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"--info", "--json"};
+    for (const fs::path& sample : Samples()) arguments.push_back(sample.string());
+    const Outcome run = Program(folder, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out), Samples().size());
+    const auto lineOf = [&](const char* name) {
+        const size_t at = run.out.find(name);
+        if (at == std::string::npos) return std::string();
+        const size_t start = run.out.rfind('\n', at) + 1;
+        return run.out.substr(start, run.out.find('\n', at) - start);
+    };
+    for (const fs::path& sample : Samples()) {
+        const std::string line = lineOf(sample.filename().c_str());
+        EXPECT_EQ(line.find("{\"file\":\"" + sample.string() + "\",\"size\":" +
+                            std::to_string(fs::file_size(sample)) + ",\"version\":"),
+                  0u)
+            << line;
+        EXPECT_NE(line.find(",\"ended_cleanly\":true}"), std::string::npos) << line;
+    }
+    EXPECT_NE(lineOf("version1.msc").find("\"version\":1,"), std::string::npos);
+    EXPECT_NE(lineOf("footnotes.msc").find("\"notes\":4,"), std::string::npos);
+    EXPECT_NE(lineOf("letter.msc").find("\"notes\":0,"), std::string::npos);
+}
+
+TEST(ProgramChecks, TheFormatComesFromTOrFromTheOutputsExtension) {
+    TempFolder folder;
+    const std::string letter = (kSamples / "letter.msc").string();
+    const struct {
+        std::vector<std::string> arguments;
+        const char* file;  // written, or null for standard output
+        const char* starts;
+    } cases[] = {
+        {{"-t", "html", letter}, nullptr, "<!DOCTYPE"},
+        {{"-o", "A.HTM", letter}, "A.HTM", "<!DOCTYPE"},
+        {{"-o", "a.html", letter}, "a.html", "<!DOCTYPE"},
+        {{"-o", "a.fodt", letter}, "a.fodt", "<?xml"},
+        {{"-o", "a.odt", letter}, "a.odt", "PK"},
+        {{"-o", "a.txt", letter}, "a.txt", "Acme"},
+        {{"-o", "b.txt", "--to", "html", letter}, "b.txt", "<!DOCTYPE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const Outcome run = Program(folder, c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string output = c.file ? ReadFile(folder / c.file) : run.out;
+        EXPECT_EQ(output.find(c.starts), 0u) << output.substr(0, 40);
+    }
+    for (const char* output : {"a.doc", "a", "folder/"}) {
+        const Outcome run = Program(folder, {"-o", output, letter});
+        EXPECT_EQ(run.status, 2) << output;
+        EXPECT_NE(run.err.find(".txt, .html, .htm, .odt or .fodt"), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 1u);
+    }
+}
+
+// The document's opening, then NUL bytes up to the end; the conversions
+// refuse it before reading.
+TEST(ProgramChecks, FilesOf2GiBAndMoreAreRefused) {
+    TempFolder folder;
+    for (const uint64_t size : {2 * kGiB, 4 * kGiB + (1 << 20)}) {
+        const std::string big =
+            Sparse(folder, "big.msc", size, {{0, "*R2\r\n*B\r\nTx\0"s}}).string();
+        for (const char* to : {"text", "odt"}) {
+            const Outcome run = Program(folder, {"-t", to, "-o", "big.out", big});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.find("manuscript-convert: " + big + ": too large ("), 0u) << run.err;
+            EXPECT_NE(run.err.find("the format's offsets cannot address 2 GiB or more\n"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(Lines(run.err), 1u);
+        }
+        EXPECT_EQ(Program(folder, {"--info", big}).status, 1);
+    }
+}
+
+// On a terminal, a document that takes a while to read shows how much of it
+// has been read, and the line is cleared; not with --quiet.
+TEST(ProgramChecks, ALongConversionShowsItsProgressOnATerminal) {
+    TempFolder folder;
+    const std::string slow =
+        Sparse(folder, "slow.msc", 3 * kGiB / 2, {{0, "*R2\r\n*B\r\nTx\0"s}}).string();
+    for (const bool quiet : {false, true}) {
+        std::string command = Quoted(kProgram.string()) + " -o slow.txt --force " + Quoted(slow);
+        if (quiet) command += " --quiet";
+        const Outcome run = Shell(folder, {"script", "-qec", command, "terminal"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string shown = ReadFile(folder / "terminal");
+        const std::string line = "\r\033[K" + slow + ": ";
+        if (quiet) {
+            EXPECT_EQ(shown.find(line), std::string::npos) << shown;
+            continue;
+        }
+        const size_t last = shown.rfind(line);
+        ASSERT_NE(last, std::string::npos) << shown;
+        EXPECT_NE(shown.find("% read\r\033[K", last), std::string::npos) << shown;
+        EXPECT_EQ(ReadFile(folder / "slow.txt"), "x\n");
+    }
+}
+
+// A document that lies past 4 GiB: a paragraph at its start, NUL bytes
+// among the control lines, and past 4 GiB a named lookup and a paragraph.
+// Offsets there do not fit the host's 32-bit seek: over 32-bit I/O the data
+// ends at 4 GiB; over 64-bit I/O the lookup goes back past 4 GiB, not to the
+// wrapped offset, from which the document would be read again without end.
+fs::path PastFourGiB(const TempFolder& folder) {
+    const uint64_t far = 4 * kGiB + (1 << 19);
+    return Sparse(
+        folder, "far.msc", 4 * kGiB + (1 << 20),
+        {{0, "*R2\r\nFNq\0BFL0150FN\0\r\n*B\r\nTfirst\0"s}, {far, "\r\nBGq\0\r\nTlast\0*E\r\n"s}});
+}
+
+const std::string kLast = "ReportChar 108\nReportChar 97\nReportChar 115\nReportChar 116\n";
+
+TEST(ProgramChecks, Past4GiBThe32BitHostEndsTheData) {
+    TempFolder folder;
+    const std::string far = PastFourGiB(folder).string();
+    const Outcome trace = Program(folder, {"--to", "trace", "--buffer-kb", "1024", far});
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    EXPECT_NE(trace.out.find("ReportChar 102\n"), std::string::npos);
+    EXPECT_EQ(trace.out.find(kLast), std::string::npos);
+    EXPECT_NE(trace.out.find("\nReportBreak 2 0\nVwStreamRead => 0\n"), std::string::npos);
+    EXPECT_NE(trace.out.find("\nHostIo reads=4096 seeks=0 "), std::string::npos) << trace.out;
+}
+
+TEST(ProgramChecks, Past4GiBANamedLookupReturnsThere) {
+    TempFolder folder;
+    const std::string far = PastFourGiB(folder).string();
+    const Outcome trace =
+        Program(folder, {"--to", "trace", "--io", "64", "--buffer-kb", "1024", far});
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    // The last paragraph, its group's spacing reset at its end, then the end.
+    EXPECT_NE(trace.out.find(kLast + "ReportLineSpacing 3 240 0 0\nReportBreak 1 0 => 0\n"
+                                     "ReportBreak 2 0\n"),
+              std::string::npos)
+        << trace.out;
+    // One 32-bit seek to the named area, one 64-bit seek back past 4 GiB.
+    EXPECT_NE(trace.out.find(" seeks=1 "), std::string::npos) << trace.out;
+    EXPECT_NE(trace.out.find(" seeks64=1 "), std::string::npos) << trace.out;
+}
+
+}  // namespace
+}  // namespace convert_test
