@@ -1,7 +1,5 @@
 #include "host/convert/conversion.h"
 
-#include <fstream>
-
 #include "host/convert/running_regions.h"
 
 namespace convert {
@@ -11,15 +9,8 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
         MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
-    // The document's own lines tell a running head from a running foot. They
-    // are opened once the filter reports a region, when the reader has found
-    // the input a regular file: opening a FIFO here would block.
-    std::ifstream lines;
-    RunningRegionFinder finder(lines);
-    DocumentListener listener(writer->document(), codePage, [&](int32_t offset) {
-        if (!lines.is_open()) lines.open(input, std::ios::binary);
-        return finder.At(offset);
-    });
+    // The document's own lines tell a running head from a running foot.
+    DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);

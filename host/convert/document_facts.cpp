@@ -14,8 +14,9 @@ std::vector<std::string> Warnings(const DocumentFacts& facts) {
     return warnings;
 }
 
-DocumentCensus::DocumentCensus(DocumentFacts& facts, host::RoutineListener* next)
-    : facts_(facts), next_(next) {}
+DocumentCensus::DocumentCensus(DocumentFacts& facts, host::RoutineListener* next,
+                               RunningRegionOf runningRegionOf)
+    : facts_(facts), next_(next), runningRegionOf_(std::move(runningRegionOf)) {}
 
 void DocumentCensus::Finish(bool documentEnded, int16_t lastResult) {
     Settle(false);
@@ -28,12 +29,16 @@ void DocumentCensus::Finish(bool documentEnded, int16_t lastResult) {
     textInParagraph_ = false;
 }
 
-// An inline region starts by reporting every attribute off; a region that a
-// running head or foot opens reports nothing of its own.
-void DocumentCensus::Settle(bool attributeOff) {
+// Whether the region just started is a note shows with the next call.
+void DocumentCensus::Settle(bool inlineStart) {
     if (region_ != Region::kStarting) return;
-    region_ = attributeOff ? Region::kNote : Region::kHeadOrFoot;
+    region_ = inlineStart ? Region::kNote : Region::kHeadOrFoot;
     if (region_ == Region::kNote) ++facts_.notes;
+    if (region_ == Region::kHeadOrFoot && runningRegionOf_) {
+        const RunningRegion running = runningRegionOf_(regionOffset_);
+        facts_.runningHead |= running == RunningRegion::kHead;
+        facts_.runningFoot |= running == RunningRegion::kFoot;
+    }
 }
 
 void DocumentCensus::Text() {
@@ -85,6 +90,7 @@ void DocumentCensus::LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t 
 void DocumentCensus::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
     Settle(false);
     region_ = Region::kStarting;
+    regionOffset_ = offset;
     if (next_) next_->RegionStart(kind, offset, c);
 }
 
@@ -96,7 +102,7 @@ void DocumentCensus::RegionEnd(uint32_t kind, int32_t b) {
 }
 
 void DocumentCensus::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
-    Settle(kind == kPropertyAttribute && v2 == 0);
+    Settle(StartsInlineRegion(kind, v1, v2));
     if (next_) next_->Property(kind, v1, v2, v3);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/running_regions.h"
 #include "host/routine_listener.h"
 
 namespace convert {
@@ -21,8 +22,10 @@ struct DocumentFacts {
     // returned -1), or not at all within the reads allowed.
     bool documentEnded = false;
     bool endedInText = false;
-    bool noteOpen = false;    // a note still open at the end
-    bool regionOpen = false;  // a running head's or foot's region still open at the end
+    bool noteOpen = false;     // a note still open at the end
+    bool regionOpen = false;   // a running head's or foot's region still open at the end
+    bool runningHead = false;  // the document has one
+    bool runningFoot = false;
 
     bool endedCleanly() const { return documentEnded && !endedInText && !noteOpen && !regionOpen; }
 };
@@ -32,9 +35,12 @@ std::vector<std::string> Warnings(const DocumentFacts& facts);
 
 // Counts the filter's reports into facts and passes each on to next (none:
 // paragraph breaks are answered 0, so that the document is read in one go).
+// runningRegionOf tells a running head from a foot; without it neither is
+// recorded.
 class DocumentCensus final : public host::RoutineListener {
   public:
-    DocumentCensus(DocumentFacts& facts, host::RoutineListener* next);
+    DocumentCensus(DocumentFacts& facts, host::RoutineListener* next,
+                   RunningRegionOf runningRegionOf = {});
     // Once reading is over: the document ended (ReportBreak code 2 came)
     // and with which VwStreamRead result.
     void Finish(bool documentEnded, int16_t lastResult);
@@ -53,11 +59,13 @@ class DocumentCensus final : public host::RoutineListener {
   private:
     enum class Region { kNone, kStarting, kNote, kHeadOrFoot };
     void Text();
-    void Settle(bool attributeOff);  // tells the kind of a region just started
+    void Settle(bool inlineStart);  // tells the kind of a region just started
 
     DocumentFacts& facts_;
     host::RoutineListener* next_;
+    RunningRegionOf runningRegionOf_;
     Region region_ = Region::kNone;
+    int32_t regionOffset_ = 0;         // of the region starting
     bool textInParagraph_ = false;     // of the body paragraph under way
     bool regionParagraphEnd_ = false;  // the next paragraph end is a head's or foot's
 };

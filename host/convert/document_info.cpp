@@ -22,6 +22,8 @@ std::vector<Field> InfoFields(const std::filesystem::path& input, const Document
         {"version", facts.version ? Value(uint64_t(*facts.version)) : Value()},
         {"paragraphs", facts.paragraphs},
         {"notes", facts.notes},
+        {"running head", facts.runningHead},
+        {"running foot", facts.runningFoot},
         {"ended cleanly", facts.endedCleanly()},
     };
 }

@@ -16,9 +16,6 @@ constexpr std::string_view kNonBreakingHyphen = "\u2011";
 
 constexpr int32_t kLineSpacingKind = 3;
 
-// The first of the nine attributes that an inline region's start reports off.
-constexpr int32_t kFirstAttributeInStateOrder = 2;
-
 librevenge::RVNGPropertyList EveryPage() {
     librevenge::RVNGPropertyList properties;
     properties.insert("librevenge:occurrence", "all");
@@ -171,7 +168,7 @@ void DocumentListener::RegionEnd(uint32_t, int32_t) {
 
 void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     if (!Ready()) return;
-    TakePendingRegion(kind == kPropertyAttribute && v1 == kFirstAttributeInStateOrder && v2 == 0);
+    TakePendingRegion(StartsInlineRegion(kind, v1, v2));
     switch (kind) {
         case kPropertyAttribute:
             if (IsAttributeCode(v1)) attributes_.set(static_cast<size_t>(v1), v2 != 0);
@@ -197,8 +194,6 @@ void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3
     }
 }
 
-// An inline region's start is followed at once by every attribute reported
-// off; a region of the parser's never is (it takes its attributes silently).
 // A note cannot hold another note, and a head or foot holds no note, so a
 // region inside another stays flat: its text goes on where it is.
 void DocumentListener::TakePendingRegion(bool allAttributesOff) {

@@ -31,9 +31,6 @@
 
 namespace convert {
 
-// The running text that the parser's region starting at offset belongs to.
-using RunningRegionOf = std::function<RunningRegion(int32_t offset)>;
-
 class DocumentListener final : public host::RoutineListener {
   public:
     // document and codePage must outlive the listener. Without runningRegionOf

@@ -9,6 +9,7 @@
 
 #include "host/convert/input_checks.h"
 #include "host/convert/read_progress.h"
+#include "host/convert/running_regions.h"
 #include "host/session.h"
 
 namespace convert {
@@ -53,7 +54,7 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
     HostIo* hostIo = file->io();
     if (checks.progress)
         hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
-    DocumentCensus census(facts, listener);
+    DocumentCensus census(facts, listener, RunningRegionsOfFile(input));
     const std::unique_ptr<host::Session> session =
         host::Session::Start(filter, hostIo, census, error);
     if (!session) return false;

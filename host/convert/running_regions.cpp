@@ -1,5 +1,8 @@
 #include "host/convert/running_regions.h"
 
+#include <fstream>
+#include <memory>
+
 namespace convert {
 
 RunningRegion RunningRegionOfLine(const char* line, size_t size) {
@@ -54,6 +57,20 @@ RunningRegion RunningRegionFinder::At(int64_t offset) {
         Take(char(c));
     }
     return last_;
+}
+
+RunningRegionOf RunningRegionsOfFile(const std::filesystem::path& document) {
+    struct Lines {
+        std::filesystem::path path;
+        std::ifstream file;
+        RunningRegionFinder finder{file};
+    };
+    auto lines = std::make_shared<Lines>();
+    lines->path = document;
+    return [lines](int32_t offset) {
+        if (!lines->file.is_open()) lines->file.open(lines->path, std::ios::binary);
+        return lines->finder.At(offset);
+    };
 }
 
 }  // namespace convert

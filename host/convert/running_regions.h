@@ -7,11 +7,26 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <istream>
+
+#include "manuscript_filter.h"
 
 namespace convert {
 
 enum class RunningRegion { kNone, kHead, kFoot };
+
+// An inline region's start is followed at once by every attribute reported
+// off, code 2 first (state order); a region of the parser's takes its
+// attributes silently and never is. So the call after ReportRegionStart
+// tells the two apart: true when it is that first report.
+constexpr bool StartsInlineRegion(int32_t propertyKind, int32_t code, int32_t on) {
+    return propertyKind == kPropertyAttribute && code == 2 && on == 0;
+}
+
+// The running text that the parser's region starting at offset belongs to.
+using RunningRegionOf = std::function<RunningRegion(int32_t offset)>;
 
 // What the "P" line at the start of line says: "P", an optional digit "1" to
 // "9", then "HB" (the head) or "FB" (the foot). kNone for any other line.
@@ -45,5 +60,10 @@ class RunningRegionFinder {
     bool afterCr_ = false;   // the last byte taken is a CR
     RunningRegion last_ = RunningRegion::kNone;
 };
+
+// A RunningRegionFinder over the file at document, opened when first asked:
+// by then the filter has read it, so it is a regular file (opening a FIFO
+// would block).
+RunningRegionOf RunningRegionsOfFile(const std::filesystem::path& document);
 
 }  // namespace convert

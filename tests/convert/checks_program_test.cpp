@@ -183,7 +183,10 @@ TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
     }
     EXPECT_NE(lineOf("version1.msc").find("\"version\":1,"), std::string::npos);
     EXPECT_NE(lineOf("footnotes.msc").find("\"notes\":4,"), std::string::npos);
-    EXPECT_NE(lineOf("letter.msc").find("\"notes\":0,"), std::string::npos);
+    EXPECT_NE(lineOf("letter.msc").find("\"notes\":0,\"running_head\":true,\"running_foot\":true,"),
+              std::string::npos);
+    EXPECT_NE(lineOf("footnotes.msc").find("\"running_head\":false,\"running_foot\":false,"),
+              std::string::npos);
 }
 
 TEST(ProgramChecks, TheFormatComesFromTOrFromTheOutputsExtension) {

@@ -73,9 +73,14 @@ TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {
     EXPECT_EQ(convert::VersionDigit(""), std::nullopt);
 }
 
+// The head's region of kHeadAndNote starts at 100, as Script's regions do.
+convert::RunningRegion HeadAt100(int32_t offset) {
+    return offset == 100 ? convert::RunningRegion::kHead : convert::RunningRegion::kNone;
+}
+
 DocumentFacts Census(const Script& script, bool ended, int16_t lastResult) {
     DocumentFacts facts;
-    convert::DocumentCensus census(facts, nullptr);
+    convert::DocumentCensus census(facts, nullptr, HeadAt100);
     script.PlayInto(census);
     census.Finish(ended, lastResult);
     return facts;
@@ -105,6 +110,8 @@ TEST(DocumentCensus, CountsBodyParagraphsAndNotes) {
     const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), true, 0);
     EXPECT_EQ(whole.paragraphs, 3u);  // the empty one counts
     EXPECT_EQ(whole.notes, 1u);
+    EXPECT_TRUE(whole.runningHead);  // the note's region, at 100 too, is no head
+    EXPECT_FALSE(whole.runningFoot);
     EXPECT_TRUE(whole.endedCleanly());
     EXPECT_TRUE(convert::Warnings(whole).empty());
 }
@@ -207,7 +214,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
         facts.size = 467;
         facts.paragraphs = 9;
         facts.documentEnded = true;
-        if (input == "v1.msc") facts.version = 1;
+        if (input == "v1.msc") facts.version = 1, facts.runningHead = true;
         if (input == "cut \"2\".msc") facts.endedInText = true;
         return true;
     };
@@ -215,19 +222,21 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     std::ostringstream out, err;
     EXPECT_EQ(convert::PrintDocumentInfo(inputs, false, read, out, err), 1);
     EXPECT_EQ(out.str(),
-              "file: v1.msc\nsize: 467\nversion: 1\nparagraphs: 9\nnotes: 0\nended cleanly: yes\n"
+              "file: v1.msc\nsize: 467\nversion: 1\nparagraphs: 9\nnotes: 0\nrunning head: yes\n"
+              "running foot: no\nended cleanly: yes\n"
               "\n"
               "file: cut \"2\".msc\nsize: 467\nversion: none\nparagraphs: 9\nnotes: 0\n"
-              "ended cleanly: no\n");
+              "running head: no\nrunning foot: no\nended cleanly: no\n");
     EXPECT_EQ(err.str(), "manuscript-convert: missing.msc: cannot open missing.msc\n");
 
     std::ostringstream json, jsonErr;
     EXPECT_EQ(convert::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
-    EXPECT_EQ(json.str(),
-              "{\"file\":\"v1.msc\",\"size\":467,\"version\":1,\"paragraphs\":9,\"notes\":0,"
-              "\"ended_cleanly\":true}\n"
-              "{\"file\":\"cut \\\"2\\\".msc\",\"size\":467,\"version\":null,\"paragraphs\":9,"
-              "\"notes\":0,\"ended_cleanly\":false}\n");
+    EXPECT_EQ(
+        json.str(),
+        "{\"file\":\"v1.msc\",\"size\":467,\"version\":1,\"paragraphs\":9,\"notes\":0,"
+        "\"running_head\":true,\"running_foot\":false,\"ended_cleanly\":true}\n"
+        "{\"file\":\"cut \\\"2\\\".msc\",\"size\":467,\"version\":null,\"paragraphs\":9,"
+        "\"notes\":0,\"running_head\":false,\"running_foot\":false,\"ended_cleanly\":false}\n");
 }
 
 }  // namespace
