@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "program_run.h"
 #include "temp_folder.h"
 
 namespace convert_test {
@@ -20,36 +21,12 @@ const fs::path kProgram = MSF_CONVERT;
 const fs::path kSamples = MSF_SAMPLES;
 constexpr uint64_t kGiB = uint64_t(1) << 30;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// A command in folder, stopped after four minutes
-// (4 GiB take half a minute under the sanitizers): an endless loop fails
-// instead of hanging the suite.
-Outcome Shell(const TempFolder& folder, const std::vector<std::string>& arguments) {
-    std::string line = "cd " + Quoted(folder.path().string()) + " && timeout 240";
-    for (const std::string& word : arguments) line += " " + Quoted(word);
-    line += " >.out 2>.err";
-    Outcome outcome;
-    const int status = std::system(line.c_str());
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(folder / ".out");
-    outcome.err = ReadFile(folder / ".err");
-    return outcome;
-}
+// 4 GiB take half a minute under the sanitizers.
+constexpr int kTimeLimitSeconds = 240;
 
 Outcome Program(const TempFolder& folder, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), kProgram.string());
-    return Shell(folder, arguments);
+    return RunIn(folder.path(), arguments, kTimeLimitSeconds);
 }
 
 std::vector<fs::path> Samples() {
@@ -249,7 +226,8 @@ TEST(ProgramChecks, ALongConversionShowsItsProgressOnATerminal) {
     for (const bool quiet : {false, true}) {
         std::string command = Quoted(kProgram.string()) + " -o slow.txt --force " + Quoted(slow);
         if (quiet) command += " --quiet";
-        const Outcome run = Shell(folder, {"script", "-qec", command, "terminal"});
+        const Outcome run =
+            RunIn(folder.path(), {"script", "-qec", command, "terminal"}, kTimeLimitSeconds);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string shown = ReadFile(folder / "terminal");
         const std::string line = "\r\033[K" + slow + ": ";

@@ -13,6 +13,7 @@
 #include "host/convert/filter_reader.h"
 #include "host/convert/running_regions.h"
 #include "parsed_output.h"
+#include "program_run.h"
 #include "temp_folder.h"
 
 namespace convert_test {
@@ -23,33 +24,6 @@ using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
 const fs::path kSamples = MSF_SAMPLES;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a command in folder, its output and errors kept apart.
-Outcome RunIn(const fs::path& folder, const std::vector<std::string>& command) {
-    std::string line = "cd " + Quoted(folder.string()) + " &&";
-    for (const std::string& word : command) line += " " + Quoted(word);
-    line += " >" + Quoted((folder / ".out").string()) + " 2>" + Quoted((folder / ".err").string());
-    Outcome outcome;
-    const int status = std::system(line.c_str());
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(folder / ".out");
-    outcome.err = ReadFile(folder / ".err");
-    fs::remove(folder / ".out");
-    fs::remove(folder / ".err");
-    return outcome;
-}
 
 Outcome Convert(const fs::path& folder, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), kProgram.string());
