@@ -109,9 +109,12 @@ SAMPLES["outline.msc"] = (
 
 SAMPLES["tabs.msc"] = (
     lines(b"*R2", b"*B")
-    + para(b"Left\tCentre\tDecimal\tComma\tRight",
+    # Each column starts with a tab, so that its text stands at the stop of its
+    # own kind: left at 0.5, centred at 1.5, on the point at 3, on the comma
+    # at 4.5, flush right at 6 inches.
+    + para(b"\tLeft\tCentre\tDecimal\tComma\tRight",
            b"BFT05,15C30D45I60R70", b"CW")
-    + para(b"a\tb\t3.25\t4,5\tz")
+    + para(b"\ta\tb\t3.25\t4,5\tz")
     + para(b"special tab\x10\x00\x00and hyphens: soft\x1fhard\x1eend")
     + lines(b"*E")
 )
