@@ -12,9 +12,10 @@
 
 namespace host {
 
-class FilterLibrary;
+struct FilterEntries;
 
-// The values the host gives VwSetUser; every routine call must carry them last.
+// The values the host gives VwSetUser; every routine call must carry them
+// last. Every driver of ours, the tests' and benchmarks' too, gives these.
 inline constexpr uint32_t kUserValue1 = 0x5EED0001;
 inline constexpr uint32_t kUserValue2 = 0x5EED0002;
 
@@ -56,7 +57,7 @@ private:
 bool CurrentCallUserOk();
 
 // VwSetSoRtn for each of kRoutineIds.
-void RegisterRoutines(const FilterLibrary& filter, FilterInstance* instance);
+void RegisterRoutines(const FilterEntries& filter, FilterInstance* instance);
 
 }  // namespace host
 

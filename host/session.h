@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/filter_library.h"
+#include "host/filter_entries.h"
 #include "host/routine_listener.h"
 #include "host/routines.h"
 #include "manuscript_filter.h"
@@ -24,7 +24,8 @@ using SaveData = std::array<unsigned char, kSaveBlockSize>;
 class DriverObserver {
 public:
     virtual ~DriverObserver() = default;
-    virtual void Opened(const FilterInfo& info) = 0;
+    // result: VwStreamOpen's.
+    virtual void Opened(const FilterInfo& info, int16_t result) = 0;
     virtual void SectionDone(int16_t result) = 0;
     // offset: the resumeOffset at the start of the mark's block.
     virtual void Marked(uint64_t mark, int32_t offset) = 0;
@@ -51,9 +52,10 @@ inline constexpr uint64_t kReadAllLimit = 100000;
 class Session {
 public:
     // VwAllocProc, VwLocalUp over io, VwSetSoRtn for the ten routines and
-    // VwSetUser. Null, with a one-line reason in error, when the filter gives
-    // no instance or no reader. filter, io and listener must outlive the session.
-    static std::unique_ptr<Session> Start(const FilterLibrary& filter, HostIo* io,
+    // VwSetUser, through the entry table (entries 0 to 13 present). Null,
+    // with a one-line reason in error, when the filter gives no instance or
+    // no reader. The filter's code, io and listener must outlive the session.
+    static std::unique_ptr<Session> Start(const FilterEntries& filter, HostIo* io,
                                           RoutineListener& listener, std::string& error);
     // VwLocalDown, VwFreeProc.
     ~Session();
@@ -81,9 +83,9 @@ public:
     static int32_t MarkOffset(const SaveData& mark);  // the block's resumeOffset
 
 private:
-    Session(const FilterLibrary& filter, RoutineListener& listener);
+    Session(const FilterEntries& filter, RoutineListener& listener);
 
-    const FilterLibrary& filter_;
+    const FilterEntries filter_;
     RoutineTarget target_;
     FilterInstance* instance_ = nullptr;
     ByteReader* reader_ = nullptr;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/file_host_io.h"
+#include "host/io_counts.h"
 #include "host/routine_listener.h"
 #include "host/session.h"
 
@@ -29,7 +29,7 @@ public:
     void RegionEnd(uint32_t kind, int32_t b) override;
     void Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) override;
 
-    void Opened(const FilterInfo& info) override;
+    void Opened(const FilterInfo& info, int16_t result) override;
     void SectionDone(int16_t result) override;
     void Marked(uint64_t mark, int32_t offset) override;
     void ReadDone(int16_t result) override;

@@ -55,7 +55,7 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
         hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
     DocumentCensus census(facts, listener);
     const std::unique_ptr<host::Session> session =
-        host::Session::Start(filter, hostIo, census, error);
+        host::Session::Start(filter.entries(), hostIo, census, error);
     if (!session) return false;
     FilterInfo info;
     session->Open(info);
