@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
-const fs::path kSamples = MSF_SAMPLES;
+const fs::path kSamples = MSF_SAMPLES_DIR;
 
 struct Outcome {
     int status = -1;
