@@ -89,7 +89,7 @@ const host::FilterEntries& LoadedFilter() {
     static const host::FilterEntries entries = [] {
         // MSF_BENCH_FILTER names another build of the library, to compare two.
         const char* path = std::getenv("MSF_BENCH_FILTER");
-        void* handle = dlopen(path != nullptr ? path : MSF_FILTER_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(path != nullptr ? path : MSF_FILTER, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
             std::exit(1);
