@@ -265,6 +265,8 @@ void Checker::SectionDone(int16_t result) {
 
 void Checker::Marked(uint64_t mark, int32_t offset) {
     if (work_ != 0) Fail("VwStreamTell or VwGetData called the host");
+    if (session_ != nullptr && session_->tellResult() != 0)
+        Fail("VwStreamTell answered " + std::to_string(session_->tellResult()));
     if (OffsetsTrue() && (offset < 0 || uint64_t(offset) > documentSize_))
         Fail("a mark at " + std::to_string(offset) + ", outside the document");
     writer_.Marked(mark, offset);
@@ -315,6 +317,7 @@ Host::Host(Bytes document, const HostOptions& options)
     std::string error;
     session_ = host::Session::Start(Entries(), io_.io(), checker_, error);
     if (session_ == nullptr) Fail(error);
+    checker_.Watch(*session_);
 }
 
 void Host::TraceRun(const Returns& returns) {

@@ -122,6 +122,8 @@ class Checker : public host::RoutineListener, public host::DriverObserver {
     // From here on, no more reads between two returns than the document has
     // bytes, plus one (the trace driver's runs).
     void BoundReads() { boundReads_ = true; }
+    // The session whose marks are checked; it tells VwStreamTell's result.
+    void Watch(const host::Session& session) { session_ = &session; }
 
   private:
     enum class Last { kOther, kBreakGoesOn, kBreakStops, kDocumentEnd };
@@ -133,6 +135,7 @@ class Checker : public host::RoutineListener, public host::DriverObserver {
     void TabList(int32_t kind, int32_t v1, int32_t v2, int32_t v3);
 
     host::TraceWriter& writer_;
+    const host::Session* session_ = nullptr;
     const uint64_t documentSize_;
     const IoBehaviour behaviour_;
     const uint64_t workLimit_;

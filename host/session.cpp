@@ -68,7 +68,7 @@ int16_t Session::Read() {
 SaveData Session::Mark() {
     RoutineScope scope(target_);
     SaveData mark{};
-    filter_.streamTell(reader_, instance_);
+    tellResult_ = filter_.streamTell(reader_, instance_);
     filter_.getData(mark.data(), instance_);
     return mark;
 }

@@ -79,6 +79,7 @@ public:
     // Whether ReportBreak code 2 came during the last Read.
     bool documentEnded() const { return target_.documentEnded; }
     SaveData Mark();                     // VwStreamTell, then VwGetData
+    int16_t tellResult() const { return tellResult_; }  // VwStreamTell's, at the last Mark
     int16_t Seek(const SaveData& mark);  // VwSetData, then VwStreamSeek
     static int32_t MarkOffset(const SaveData& mark);  // the block's resumeOffset
 
@@ -89,6 +90,7 @@ private:
     RoutineTarget target_;
     FilterInstance* instance_ = nullptr;
     ByteReader* reader_ = nullptr;
+    int16_t tellResult_ = 0;
 };
 
 }  // namespace host
