@@ -144,9 +144,9 @@ void Checker::Char(uint16_t code) {
 
 void Checker::SpecialChar(uint16_t code) {
     Call();
-    Expect(code == kSpecialCharTab || code == kSpecialCharSoftHyphen ||
-               code == kSpecialCharHardHyphen,
-           "ReportSpecialChar", {code}, "not 1, 3 or 6");
+    Expect(
+        code == kSpecialCharTab || code == kSpecialCharSoftHyphen || code == kSpecialCharHardHyphen,
+        "ReportSpecialChar", {code}, "not 1, 3 or 6");
     writer_.SpecialChar(code);
 }
 
@@ -431,7 +431,8 @@ void Host::Script(const host::IoCall& call) {
             faults.told.reset();
             if (behaviour == IoBehaviour::kBenign) {
                 uint8_t b = ScriptByte();
-                if (b & 1) faults.told = wide ? uint64_t(1) << 40 | b : 0x80000000u | uint32_t(b) << 16;
+                if (b & 1)
+                    faults.told = wide ? uint64_t(1) << 40 | b : 0x80000000u | uint32_t(b) << 16;
             } else if (behaviour == IoBehaviour::kHarmful) {
                 uint8_t b = ScriptByte();
                 if ((b & 3) == 0) faults.told = wide ? b * 0x0101010101010101u : b * 0x01010101u;

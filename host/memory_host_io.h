@@ -33,15 +33,15 @@ struct IoCall {
 };
 
 struct IoFaults {
-    uint32_t readLimit = UINT32_MAX;     // bytes a read delivers at most, as from a pipe
-    int32_t readResult = 0;              // not 0: reads fail and deliver nothing
-    std::optional<uint32_t> claimed;     // the count a read reports, whatever it delivered
-    int32_t seekResult = 0;              // not 0: 32-bit seeks fail without moving
-    int32_t seek64Result = 0;            // the same for seek64
-    bool seekAnswersOffset = false;      // 32-bit seeks move and answer the offset, as lseek does
-    std::optional<uint64_t> told;        // what tells answer, wherever the position is
-    std::optional<int32_t> infoAnswer;   // else 0 with the 64-bit routines there, 1 without
-    uint64_t fuse = UINT64_MAX;          // calls after which reads and seeks fail
+    uint32_t readLimit = UINT32_MAX;    // bytes a read delivers at most, as from a pipe
+    int32_t readResult = 0;             // not 0: reads fail and deliver nothing
+    std::optional<uint32_t> claimed;    // the count a read reports, whatever it delivered
+    int32_t seekResult = 0;             // not 0: 32-bit seeks fail without moving
+    int32_t seek64Result = 0;           // the same for seek64
+    bool seekAnswersOffset = false;     // 32-bit seeks move and answer the offset, as lseek does
+    std::optional<uint64_t> told;       // what tells answer, wherever the position is
+    std::optional<int32_t> infoAnswer;  // else 0 with the 64-bit routines there, 1 without
+    uint64_t fuse = UINT64_MAX;         // calls after which reads and seeks fail
 };
 
 class MemoryHostIo {

@@ -42,13 +42,13 @@ struct RoutineTarget {
 // Makes target the current one of this thread for the scope's lifetime;
 // scopes nest and restore the previous target.
 class RoutineScope {
-public:
+  public:
     explicit RoutineScope(RoutineTarget& target);
     ~RoutineScope();
     RoutineScope(const RoutineScope&) = delete;
     RoutineScope& operator=(const RoutineScope&) = delete;
 
-private:
+  private:
     RoutineTarget* previous_;
 };
 

@@ -22,7 +22,7 @@ using SaveData = std::array<unsigned char, kSaveBlockSize>;
 
 // The trace driver's own steps, told after each one.
 class DriverObserver {
-public:
+  public:
     virtual ~DriverObserver() = default;
     // result: VwStreamOpen's.
     virtual void Opened(const FilterInfo& info, int16_t result) = 0;
@@ -50,7 +50,7 @@ struct ReadOutcome {
 inline constexpr uint64_t kReadAllLimit = 100000;
 
 class Session {
-public:
+  public:
     // VwAllocProc, VwLocalUp over io, VwSetSoRtn for the ten routines and
     // VwSetUser, through the entry table (entries 0 to 13 present). Null,
     // with a one-line reason in error, when the filter gives no instance or
@@ -78,12 +78,12 @@ public:
     int16_t Read();                  // VwStreamRead; clears documentEnded() first
     // Whether ReportBreak code 2 came during the last Read.
     bool documentEnded() const { return target_.documentEnded; }
-    SaveData Mark();                     // VwStreamTell, then VwGetData
+    SaveData Mark();                                    // VwStreamTell, then VwGetData
     int16_t tellResult() const { return tellResult_; }  // VwStreamTell's, at the last Mark
-    int16_t Seek(const SaveData& mark);  // VwSetData, then VwStreamSeek
-    static int32_t MarkOffset(const SaveData& mark);  // the block's resumeOffset
+    int16_t Seek(const SaveData& mark);                 // VwSetData, then VwStreamSeek
+    static int32_t MarkOffset(const SaveData& mark);    // the block's resumeOffset
 
-private:
+  private:
     Session(const FilterEntries& filter, RoutineListener& listener);
 
     const FilterEntries filter_;

@@ -40,7 +40,8 @@ void TraceWriter::TabStop(const TabStopRecord& tab) {
 
 int16_t TraceWriter::Break(uint16_t code, uint16_t second) {
     int16_t answer = 0;
-    if (code == kBreakParagraph) answer = breaks_[paragraphBreaks_++ % breaks_.size()] == '1' ? 1 : 0;
+    if (code == kBreakParagraph)
+        answer = breaks_[paragraphBreaks_++ % breaks_.size()] == '1' ? 1 : 0;
     RoutineLine(trace_line::Break(code, second, answer));
     return answer;
 }

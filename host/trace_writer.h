@@ -13,7 +13,7 @@
 namespace host {
 
 class TraceWriter : public RoutineListener, public DriverObserver {
-public:
+  public:
     // breaks: the answers to ReportBreak code 1, '0' or '1' each, taken in
     // turn over the whole run and from the start again; not empty.
     explicit TraceWriter(std::ostream& out, std::string breaks = "0");
@@ -39,7 +39,7 @@ public:
     // The closing line, after VwLocalDown and VwFreeProc.
     void HostIoLine(const HostIoCounts& counts);
 
-private:
+  private:
     // A routine's line: " !user" is added when the call lacked the user values.
     void RoutineLine(std::string line);
     void DriverLine(const std::string& line);

@@ -15,7 +15,7 @@
 namespace {
 
 class Driver : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string error;
         filter = host::FilterLibrary::Load(MSF_FAKE_FILTER, error).release();
@@ -89,7 +89,7 @@ TEST_F(Driver, TheLastReadAllowedStopsWithoutSeeking) {
 }
 
 class Recorder : public host::RoutineListener {
-public:
+  public:
     std::string chars;
     void Char(uint16_t code) override { chars += char(code); }
     void SpecialChar(uint16_t) override {}

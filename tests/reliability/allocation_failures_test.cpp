@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "manuscript_filter.h"
 #include "host/memory_host_io.h"
+#include "manuscript_filter.h"
 
 extern "C" {
 void* __real_malloc(size_t size);

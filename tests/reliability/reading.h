@@ -11,9 +11,9 @@
 #include <string>
 
 #include "host/filter_library.h"
+#include "host/memory_host_io.h"
 #include "host/session.h"
 #include "host/trace_writer.h"
-#include "host/memory_host_io.h"
 
 namespace reliability {
 
