@@ -1,7 +1,7 @@
 // Counts the allocations of the whole process while counting is on. The
 // benchmark binary defines malloc, calloc, realloc, aligned_alloc, memalign,
-// posix_memalign and free itself and exports them, so the filter library, loaded with dlopen, binds its calls to these;
-// each counts and hands the request on to the C library's own allocator
+// posix_memalign and free itself and exports them, so the filter library, loaded with dlopen, binds
+// its calls to these; each counts and hands the request on to the C library's own allocator
 // (__libc_malloc and friends), so memory from either side may be freed by the
 // other.
 #pragma once

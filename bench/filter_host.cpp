@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,65 +10,7 @@
 namespace bench {
 namespace {
 
-constexpr int32_t kBufferSizeOption = 112;
-constexpr int32_t kPositioningQuery = 24;
-
-std::atomic<uint32_t> bufferKb{0};
-
-MemoryHostIo* Self(HostIo* io) {
-    return reinterpret_cast<MemoryHostIo*>(io);
-}
-
 extern "C" {
-
-int32_t MemoryRead(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered) {
-    MemoryHostIo* self = Self(io);
-    ++self->counts.reads;
-    uint64_t left = self->position < self->data.size() ? self->data.size() - self->position : 0;
-    uint32_t n = uint32_t(std::min<uint64_t>(capacity, left));
-    if (n != 0) std::memcpy(buffer, self->data.data() + self->position, n);
-    self->position += n;
-    *delivered = n;
-    return 0;
-}
-
-int32_t MemorySeek(HostIo* io, int32_t, uint32_t offset) {
-    MemoryHostIo* self = Self(io);
-    ++self->counts.seeks;
-    self->position = offset;
-    return 0;
-}
-
-int32_t MemoryTell(HostIo* io, uint32_t* offset) {
-    MemoryHostIo* self = Self(io);
-    ++self->counts.tells;
-    *offset = uint32_t(self->position);
-    return 0;
-}
-
-int32_t MemoryGetInfo32(HostIo* io, int32_t, void*) {
-    ++Self(io)->counts.infos;
-    return 1;
-}
-
-int32_t MemoryGetInfo64(HostIo* io, int32_t query, void*) {
-    ++Self(io)->counts.infos;
-    return query == kPositioningQuery ? 0 : 1;
-}
-
-int32_t MemorySeek64(HostIo* io, int32_t, uint64_t offset) {
-    MemoryHostIo* self = Self(io);
-    ++self->counts.seeks64;
-    self->position = offset;
-    return 0;
-}
-
-int32_t MemoryTell64(HostIo* io, uint64_t* offset) {
-    MemoryHostIo* self = Self(io);
-    ++self->counts.tells64;
-    *offset = self->position;
-    return 0;
-}
 
 // The output routines: they do nothing, as a host that throws the reports
 // away would. Each has its own address, so the filter calls every one.
@@ -144,27 +85,11 @@ struct RoutineRow {
 
 }  // namespace
 
-MemoryHostIo::MemoryHostIo(std::span<const uint8_t> document, bool offer64) : data(document) {
-    row = HostIo{};
-    row.read = MemoryRead;
-    row.seek = MemorySeek;
-    row.tell = MemoryTell;
-    row.getInfo = offer64 ? MemoryGetInfo64 : MemoryGetInfo32;
-    if (offer64) {
-        row.seek64 = MemorySeek64;
-        row.tell64 = MemoryTell64;
-    }
-}
-
-void SetBufferKb(uint32_t kilobytes) {
-    bufferKb.store(kilobytes, std::memory_order_relaxed);
-}
-
 const host::FilterEntries& LoadedFilter() {
     static const host::FilterEntries entries = [] {
         // MSF_BENCH_FILTER names another build of the library, to compare two.
         const char* path = std::getenv("MSF_BENCH_FILTER");
-        void* handle = dlopen(path != nullptr ? path : MSF_FILTER_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(path != nullptr ? path : MSF_FILTER, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
             std::exit(1);
@@ -176,7 +101,7 @@ const host::FilterEntries& LoadedFilter() {
         }
         VwRoutine table[kEntryTableSize] = {};
         getRtns(table, kEntryTableSize);
-        if (!host::HasEveryStreamEntry(table)) {
+        if (host::FirstMissingStreamEntry(table) >= 0) {
             std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
             std::exit(1);
         }
@@ -216,7 +141,7 @@ Reading::Reading(HostIo* io, Breaks breaks, bool countingRoutines) : filter_(Loa
     };
     for (const RoutineRow& row : countingRoutines ? counting : quiet)
         filter_.setSoRtn(row.id, row.routine, instance_);
-    filter_.setUser(kUser1, kUser2, instance_);
+    filter_.setUser(host::kUserValue1, host::kUserValue2, instance_);
     FilterInfo info{};
     filter_.streamOpen(reader_, nullptr, nullptr, &info, instance_);
     filter_.streamSection(reader_, instance_);
@@ -260,12 +185,6 @@ int16_t Reading::Return(const SaveData& mark) {
     return filter_.streamSeek(reader_, instance_);
 }
 
-int32_t MarkOffset(const SaveData& mark) {
-    int32_t offset;
-    std::memcpy(&offset, mark.data(), sizeof offset);
-    return offset;
-}
-
 ReportCounts CountReports(std::span<const uint8_t> document) {
     counted = {};
     MemoryHostIo io(document);
@@ -279,14 +198,3 @@ ReportCounts CountReports(std::span<const uint8_t> document) {
 extern "C" __attribute__((noinline)) void QuietReportChar(uint16_t, uint32_t, uint32_t) {}
 
 }  // namespace bench
-
-// The host's option store, which the filter looks up in the program that
-// loads it (the benchmark exports this symbol).
-extern "C" int32_t UTGetGlobalOption(int32_t option, void* result, uint32_t* resultSize) {
-    uint32_t kilobytes = bench::bufferKb.load(std::memory_order_relaxed);
-    if (option != bench::kBufferSizeOption || kilobytes == 0 || result == nullptr ||
-        resultSize == nullptr || *resultSize < sizeof kilobytes)
-        return 1;
-    std::memcpy(result, &kilobytes, sizeof kilobytes);
-    return 0;
-}

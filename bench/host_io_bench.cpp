@@ -18,9 +18,9 @@ void BM_HostIoCalls(benchmark::State& state) {
     const bool offer64 = state.range(2) != 0;
     const Document& doc = CachedDocument(mix, size_t(16 * kMiB));
     SetBufferKb(kb);
-    IoCounts counts;
+    HostIoCounts counts;
     for (auto _ : state) {
-        MemoryHostIo io(doc.bytes, offer64);
+        MemoryHostIo io(doc.bytes, offer64 ? host::IoFlavour::k64 : host::IoFlavour::k32);
         Reading reading(io.io(), Breaks::kGoOn);
         reading.Read();
         if (!reading.documentEnded()) state.SkipWithError("the document did not end");

@@ -74,10 +74,10 @@ void BM_ReturnToMark(benchmark::State& state) {
     const int percent = int(state.range(0));
     const SaveData& mark = s.marks.at(percent);
     const SaveData& away = s.marks.at(percent == 1 ? 99 : 1);
-    IoCounts before = s.io->counts;
-    IoCounts away_counts;
+    HostIoCounts before = s.io->counts;
+    HostIoCounts away_counts;
     for (auto _ : state) {
-        IoCounts a = s.io->counts;
+        HostIoCounts a = s.io->counts;
         ReturnAndRead(s, away, state);
         away_counts.seeks += s.io->counts.seeks - a.seeks;
         away_counts.reads += s.io->counts.reads - a.reads;

@@ -17,8 +17,6 @@ namespace {
 static_assert(std::is_standard_layout_v<FileHostIo> && offsetof(FileHostIo, row) == 0,
               "the filter's HostIo must be the object's address");
 
-constexpr int32_t kPositioningQuery = 24;
-
 FileHostIo* Self(HostIo* io) {
     return reinterpret_cast<FileHostIo*>(io);
 }

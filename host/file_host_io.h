@@ -6,22 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "host/io_counts.h"
 #include "manuscript_filter.h"
 
 namespace host {
-
-// k32: seek64 and tell64 are null and getInfo 24 answers 1.
-// k64: they are present and getInfo 24 answers 0.
-enum class IoFlavour { k32, k64 };
-
-struct HostIoCounts {
-    uint64_t reads = 0;
-    uint64_t seeks = 0;
-    uint64_t tells = 0;
-    uint64_t infos = 0;
-    uint64_t seeks64 = 0;
-    uint64_t tells64 = 0;
-};
 
 // "-" and "/dev/stdin" name the standard input.
 bool IsStandardInput(const std::string& path);

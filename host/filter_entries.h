@@ -50,11 +50,12 @@ inline FilterEntries TypedEntries(const VwRoutine* table) {
     return e;
 }
 
-// True when every entry from 0 to 13 is present.
-inline bool HasEveryStreamEntry(const VwRoutine* table) {
+// The entries every session calls are 0 to 13: the first of them that is
+// null, or -1.
+inline int FirstMissingStreamEntry(const VwRoutine* table) {
     for (int index = kEntryStreamOpen; index <= kEntrySetSoRtn; ++index)
-        if (table[index] == nullptr) return false;
-    return true;
+        if (table[index] == nullptr) return index;
+    return -1;
 }
 
 }  // namespace host

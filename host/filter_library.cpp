@@ -7,8 +7,6 @@ namespace {
 
 // VwGetRtns' count: the whole table, entries 34 and 35 included.
 constexpr uint16_t kEntryCount = kEntryTableSize;
-// The entries every session calls: VwStreamOpen to VwSetSoRtn.
-constexpr int kLastRequiredEntry = kEntrySetSoRtn;
 
 }  // namespace
 
@@ -36,80 +34,19 @@ std::unique_ptr<FilterLibrary> FilterLibrary::Open(const std::string& path, std:
         reason = "it has no VwGetRtns";
         return nullptr;
     }
-    reinterpret_cast<void (*)(VwRoutine*, uint16_t)>(getRtns)(library->table_, kEntryCount);
-    for (int i = 0; i <= kLastRequiredEntry; ++i) {
-        if (library->table_[i] == nullptr) {
-            reason = "its entry " + std::to_string(i) + " is null";
-            return nullptr;
-        }
+    VwRoutine table[kEntryTableSize] = {};
+    reinterpret_cast<void (*)(VwRoutine*, uint16_t)>(getRtns)(table, kEntryCount);
+    const int missing = FirstMissingStreamEntry(table);
+    if (missing >= 0) {
+        reason = "its entry " + std::to_string(missing) + " is null";
+        return nullptr;
     }
-    library->entries_ = TypedEntries(library->table_);
+    library->entries_ = TypedEntries(table);
     return library;
 }
 
 FilterLibrary::~FilterLibrary() {
     dlclose(handle_);
-}
-
-int16_t FilterLibrary::StreamOpen(ByteReader* reader, void* hostValue1, void* hostValue2,
-                                  FilterInfo* info, FilterInstance* instance) const {
-    return entries_.streamOpen(reader, hostValue1, hostValue2, info, instance);
-}
-
-int16_t FilterLibrary::StreamSection(ByteReader* reader, FilterInstance* instance) const {
-    return entries_.streamSection(reader, instance);
-}
-
-int16_t FilterLibrary::StreamRead(ByteReader* reader, FilterInstance* instance) const {
-    return entries_.streamRead(reader, instance);
-}
-
-int16_t FilterLibrary::StreamTell(ByteReader* reader, FilterInstance* instance) const {
-    return entries_.streamTell(reader, instance);
-}
-
-int16_t FilterLibrary::StreamSeek(ByteReader* reader, FilterInstance* instance) const {
-    return entries_.streamSeek(reader, instance);
-}
-
-int32_t FilterLibrary::GetInfo(void* out, uint16_t code) const {
-    return entries_.getInfo(out, code);
-}
-
-void FilterLibrary::GetData(void* destination, FilterInstance* instance) const {
-    entries_.getData(destination, instance);
-}
-
-void FilterLibrary::SetData(const void* source, FilterInstance* instance) const {
-    entries_.setData(source, instance);
-}
-
-void FilterLibrary::LocalUp(HostIo* io, ByteReader** readerOut, FilterInstance* instance) const {
-    entries_.localUp(io, readerOut, instance);
-}
-
-void FilterLibrary::LocalDown(ByteReader* reader, HostIo** ioOut) const {
-    entries_.localDown(reader, ioOut);
-}
-
-FilterInstance* FilterLibrary::AllocProc() const {
-    return entries_.allocProc();
-}
-
-void FilterLibrary::FreeProc(FilterInstance* instance) const {
-    entries_.freeProc(instance);
-}
-
-void FilterLibrary::SetUser(uint32_t user1, uint32_t user2, FilterInstance* instance) const {
-    entries_.setUser(user1, user2, instance);
-}
-
-void FilterLibrary::SetSoRtn(int16_t id, VwRoutine routine, FilterInstance* instance) const {
-    entries_.setSoRtn(id, routine, instance);
-}
-
-int16_t FilterLibrary::DoSpecial() const {
-    return entries_.doSpecial != nullptr ? entries_.doSpecial() : 0;
 }
 
 }  // namespace host

@@ -104,7 +104,7 @@ int RunTrace(const msconvert::CommandLine& line) {
     host::TraceWriter writer(std::cout, line.breaks);
     {
         std::unique_ptr<host::Session> session =
-            host::Session::Start(*filter, io->io(), writer, error);
+            host::Session::Start(filter->entries(), io->io(), writer, error);
         if (!session) return Report(kFailed, error);
         session->Trace(writer, line.plan);
     }

@@ -10,7 +10,7 @@
 namespace host {
 
 class RoutineListener {
-public:
+  public:
     virtual ~RoutineListener() = default;
     virtual void Char(uint16_t code) = 0;
     virtual void SpecialChar(uint16_t code) = 0;

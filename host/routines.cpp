@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "host/filter_library.h"
+#include "host/filter_entries.h"
 
 namespace host {
 namespace {
@@ -67,8 +67,8 @@ bool CurrentCallUserOk() {
     return currentTarget == nullptr || currentTarget->userOk;
 }
 
-void RegisterRoutines(const FilterLibrary& filter, FilterInstance* instance) {
-    for (const Registration& r : kRegistrations) filter.SetSoRtn(r.id, r.routine, instance);
+void RegisterRoutines(const FilterEntries& filter, FilterInstance* instance) {
+    for (const Registration& r : kRegistrations) filter.setSoRtn(r.id, r.routine, instance);
 }
 
 }  // namespace host

@@ -12,9 +12,10 @@
 
 namespace host {
 
-class FilterLibrary;
+struct FilterEntries;
 
-// The values the host gives VwSetUser; every routine call must carry them last.
+// The values the host gives VwSetUser; every routine call must carry them
+// last. Every driver of ours, the tests' and benchmarks' too, gives these.
 inline constexpr uint32_t kUserValue1 = 0x5EED0001;
 inline constexpr uint32_t kUserValue2 = 0x5EED0002;
 
@@ -41,13 +42,13 @@ struct RoutineTarget {
 // Makes target the current one of this thread for the scope's lifetime;
 // scopes nest and restore the previous target.
 class RoutineScope {
-public:
+  public:
     explicit RoutineScope(RoutineTarget& target);
     ~RoutineScope();
     RoutineScope(const RoutineScope&) = delete;
     RoutineScope& operator=(const RoutineScope&) = delete;
 
-private:
+  private:
     RoutineTarget* previous_;
 };
 
@@ -56,7 +57,7 @@ private:
 bool CurrentCallUserOk();
 
 // VwSetSoRtn for each of kRoutineIds.
-void RegisterRoutines(const FilterLibrary& filter, FilterInstance* instance);
+void RegisterRoutines(const FilterEntries& filter, FilterInstance* instance);
 
 }  // namespace host
 

@@ -16,26 +16,26 @@ Result Passed(const RoutineTarget& target, Result result) {
 
 }  // namespace
 
-Session::Session(const FilterLibrary& filter, RoutineListener& listener) : filter_(filter) {
+Session::Session(const FilterEntries& filter, RoutineListener& listener) : filter_(filter) {
     target_.listener = &listener;
 }
 
-std::unique_ptr<Session> Session::Start(const FilterLibrary& filter, HostIo* io,
+std::unique_ptr<Session> Session::Start(const FilterEntries& filter, HostIo* io,
                                         RoutineListener& listener, std::string& error) {
     std::unique_ptr<Session> session(new Session(filter, listener));
     RoutineScope scope(session->target_);
-    session->instance_ = filter.AllocProc();
+    session->instance_ = filter.allocProc();
     if (session->instance_ == nullptr) {
         error = "the filter could not allocate an instance";
         return nullptr;
     }
-    filter.LocalUp(io, &session->reader_, session->instance_);
+    filter.localUp(io, &session->reader_, session->instance_);
     if (session->reader_ == nullptr) {
         error = "the filter could not create its reader";
         return nullptr;  // the destructor frees the instance
     }
     RegisterRoutines(filter, session->instance_);
-    filter.SetUser(kUserValue1, kUserValue2, session->instance_);
+    filter.setUser(kUserValue1, kUserValue2, session->instance_);
     return session;
 }
 
@@ -43,40 +43,40 @@ Session::~Session() {
     RoutineScope scope(target_);
     if (reader_ != nullptr) {
         HostIo* io = nullptr;
-        filter_.LocalDown(reader_, &io);
+        filter_.localDown(reader_, &io);
     }
-    if (instance_ != nullptr) filter_.FreeProc(instance_);
+    if (instance_ != nullptr) filter_.freeProc(instance_);
 }
 
 int16_t Session::Open(FilterInfo& info) {
     RoutineScope scope(target_);
     info = FilterInfo{};
-    return Passed(target_, filter_.StreamOpen(reader_, nullptr, nullptr, &info, instance_));
+    return Passed(target_, filter_.streamOpen(reader_, nullptr, nullptr, &info, instance_));
 }
 
 int16_t Session::Section() {
     RoutineScope scope(target_);
-    return Passed(target_, filter_.StreamSection(reader_, instance_));
+    return Passed(target_, filter_.streamSection(reader_, instance_));
 }
 
 int16_t Session::Read() {
     RoutineScope scope(target_);
     target_.documentEnded = false;
-    return Passed(target_, filter_.StreamRead(reader_, instance_));
+    return Passed(target_, filter_.streamRead(reader_, instance_));
 }
 
 SaveData Session::Mark() {
     RoutineScope scope(target_);
     SaveData mark{};
-    filter_.StreamTell(reader_, instance_);
-    filter_.GetData(mark.data(), instance_);
+    tellResult_ = filter_.streamTell(reader_, instance_);
+    filter_.getData(mark.data(), instance_);
     return mark;
 }
 
 int16_t Session::Seek(const SaveData& mark) {
     RoutineScope scope(target_);
-    filter_.SetData(mark.data(), instance_);
-    return Passed(target_, filter_.StreamSeek(reader_, instance_));
+    filter_.setData(mark.data(), instance_);
+    return Passed(target_, filter_.streamSeek(reader_, instance_));
 }
 
 int32_t Session::MarkOffset(const SaveData& mark) {
@@ -88,8 +88,8 @@ int32_t Session::MarkOffset(const SaveData& mark) {
 void Session::Trace(DriverObserver& observer, const TracePlan& plan) {
     target_.passBreakAnswers = true;
     FilterInfo info;
-    Open(info);
-    observer.Opened(info);
+    const int16_t opened = Open(info);
+    observer.Opened(info, opened);
     observer.SectionDone(Section());
 
     // Only the marks that the plan returns to are kept.

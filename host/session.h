@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/filter_library.h"
+#include "host/filter_entries.h"
 #include "host/routine_listener.h"
 #include "host/routines.h"
 #include "manuscript_filter.h"
@@ -22,9 +22,10 @@ using SaveData = std::array<unsigned char, kSaveBlockSize>;
 
 // The trace driver's own steps, told after each one.
 class DriverObserver {
-public:
+  public:
     virtual ~DriverObserver() = default;
-    virtual void Opened(const FilterInfo& info) = 0;
+    // result: VwStreamOpen's.
+    virtual void Opened(const FilterInfo& info, int16_t result) = 0;
     virtual void SectionDone(int16_t result) = 0;
     // offset: the resumeOffset at the start of the mark's block.
     virtual void Marked(uint64_t mark, int32_t offset) = 0;
@@ -49,11 +50,12 @@ struct ReadOutcome {
 inline constexpr uint64_t kReadAllLimit = 100000;
 
 class Session {
-public:
+  public:
     // VwAllocProc, VwLocalUp over io, VwSetSoRtn for the ten routines and
-    // VwSetUser. Null, with a one-line reason in error, when the filter gives
-    // no instance or no reader. filter, io and listener must outlive the session.
-    static std::unique_ptr<Session> Start(const FilterLibrary& filter, HostIo* io,
+    // VwSetUser, through the entry table (entries 0 to 13 present). Null,
+    // with a one-line reason in error, when the filter gives no instance or
+    // no reader. The filter's code, io and listener must outlive the session.
+    static std::unique_ptr<Session> Start(const FilterEntries& filter, HostIo* io,
                                           RoutineListener& listener, std::string& error);
     // VwLocalDown, VwFreeProc.
     ~Session();
@@ -76,17 +78,19 @@ public:
     int16_t Read();                  // VwStreamRead; clears documentEnded() first
     // Whether ReportBreak code 2 came during the last Read.
     bool documentEnded() const { return target_.documentEnded; }
-    SaveData Mark();                     // VwStreamTell, then VwGetData
-    int16_t Seek(const SaveData& mark);  // VwSetData, then VwStreamSeek
-    static int32_t MarkOffset(const SaveData& mark);  // the block's resumeOffset
+    SaveData Mark();                                    // VwStreamTell, then VwGetData
+    int16_t tellResult() const { return tellResult_; }  // VwStreamTell's, at the last Mark
+    int16_t Seek(const SaveData& mark);                 // VwSetData, then VwStreamSeek
+    static int32_t MarkOffset(const SaveData& mark);    // the block's resumeOffset
 
-private:
-    Session(const FilterLibrary& filter, RoutineListener& listener);
+  private:
+    Session(const FilterEntries& filter, RoutineListener& listener);
 
-    const FilterLibrary& filter_;
+    const FilterEntries filter_;
     RoutineTarget target_;
     FilterInstance* instance_ = nullptr;
     ByteReader* reader_ = nullptr;
+    int16_t tellResult_ = 0;
 };
 
 }  // namespace host

@@ -1,35 +1,19 @@
 #include "host/trace_writer.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "host/routines.h"
+#include "host/trace_lines.h"
 
 namespace host {
-namespace {
 
-// Every number is written as a signed integer of its own width.
-std::string Num(int64_t value) {
-    return std::to_string(value);
-}
-std::string Num16(uint16_t value) {
-    return std::to_string(int16_t(value));
-}
-
-// The region kind alone is written in hex: 0xA00A0000.
-std::string Kind(uint32_t kind) {
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(kind));
-    return text;
-}
-
-}  // namespace
+using trace_line::Num;
 
 TraceWriter::TraceWriter(std::ostream& out, std::string breaks)
     : out_(out), breaks_(breaks.empty() ? "0" : std::move(breaks)) {}
 
 void TraceWriter::RoutineLine(std::string line) {
-    if (!CurrentCallUserOk()) line += " !user";
+    line = trace_line::MarkUser(std::move(line), CurrentCallUserOk());
     line += '\n';
     out_ << line;
 }
@@ -39,54 +23,50 @@ void TraceWriter::DriverLine(const std::string& line) {
 }
 
 void TraceWriter::Char(uint16_t code) {
-    RoutineLine("ReportChar " + Num16(code));
+    RoutineLine(trace_line::Char(code));
 }
 
 void TraceWriter::SpecialChar(uint16_t code) {
-    RoutineLine("ReportSpecialChar " + Num16(code));
+    RoutineLine(trace_line::SpecialChar(code));
 }
 
 void TraceWriter::CharHeight(uint16_t height) {
-    RoutineLine("ReportCharHeight " + Num16(height));
+    RoutineLine(trace_line::CharHeight(height));
 }
 
 void TraceWriter::TabStop(const TabStopRecord& tab) {
-    RoutineLine("ReportTabStop " + Num(tab.tabType) + ' ' + Num(tab.alignChar) + ' ' +
-                Num(tab.third) + ' ' + Num(tab.position));
+    RoutineLine(trace_line::TabStop(tab));
 }
 
 int16_t TraceWriter::Break(uint16_t code, uint16_t second) {
-    std::string line = "ReportBreak " + Num16(code) + ' ' + Num16(second);
     int16_t answer = 0;
-    if (code == kBreakParagraph) {
+    if (code == kBreakParagraph)
         answer = breaks_[paragraphBreaks_++ % breaks_.size()] == '1' ? 1 : 0;
-        line += " => " + Num(answer);
-    }
-    RoutineLine(std::move(line));
+    RoutineLine(trace_line::Break(code, second, answer));
     return answer;
 }
 
 void TraceWriter::SectionStart(int32_t a, int32_t b, int32_t c) {
-    RoutineLine("ReportSectionStart " + Num(a) + ' ' + Num(b) + ' ' + Num(c));
+    RoutineLine(trace_line::SectionStart(a, b, c));
 }
 
 void TraceWriter::LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) {
-    RoutineLine("ReportLineSpacing " + Num(a) + ' ' + Num(spacing) + ' ' + Num(c) + ' ' + Num(d));
+    RoutineLine(trace_line::LineSpacing(a, spacing, c, d));
 }
 
 void TraceWriter::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
-    RoutineLine("ReportRegionStart " + Kind(kind) + ' ' + Num(offset) + ' ' + Num(c));
+    RoutineLine(trace_line::RegionStart(kind, offset, c));
 }
 
 void TraceWriter::RegionEnd(uint32_t kind, int32_t b) {
-    RoutineLine("ReportRegionEnd " + Kind(kind) + ' ' + Num(b));
+    RoutineLine(trace_line::RegionEnd(kind, b));
 }
 
 void TraceWriter::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
-    RoutineLine("ReportProperty " + Num(kind) + ' ' + Num(v1) + ' ' + Num(v2) + ' ' + Num(v3));
+    RoutineLine(trace_line::Property(kind, v1, v2, v3));
 }
 
-void TraceWriter::Opened(const FilterInfo& info) {
+void TraceWriter::Opened(const FilterInfo& info, int16_t) {
     const std::string name(info.typeName, strnlen(info.typeName, sizeof info.typeName));
     DriverLine("FilterInfo " + Num(int32_t(info.word0)) + ' ' + Num(int32_t(info.word1)) + ' ' +
                name);

@@ -6,14 +6,14 @@
 #include <ostream>
 #include <string>
 
-#include "host/file_host_io.h"
+#include "host/io_counts.h"
 #include "host/routine_listener.h"
 #include "host/session.h"
 
 namespace host {
 
 class TraceWriter : public RoutineListener, public DriverObserver {
-public:
+  public:
     // breaks: the answers to ReportBreak code 1, '0' or '1' each, taken in
     // turn over the whole run and from the start again; not empty.
     explicit TraceWriter(std::ostream& out, std::string breaks = "0");
@@ -29,7 +29,7 @@ public:
     void RegionEnd(uint32_t kind, int32_t b) override;
     void Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) override;
 
-    void Opened(const FilterInfo& info) override;
+    void Opened(const FilterInfo& info, int16_t result) override;
     void SectionDone(int16_t result) override;
     void Marked(uint64_t mark, int32_t offset) override;
     void ReadDone(int16_t result) override;
@@ -39,7 +39,7 @@ public:
     // The closing line, after VwLocalDown and VwFreeProc.
     void HostIoLine(const HostIoCounts& counts);
 
-private:
+  private:
     // A routine's line: " !user" is added when the call lacked the user values.
     void RoutineLine(std::string line);
     void DriverLine(const std::string& line);

@@ -56,7 +56,7 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
         hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
     DocumentCensus census(facts, listener, RunningRegionsOfFile(input));
     const std::unique_ptr<host::Session> session =
-        host::Session::Start(filter, hostIo, census, error);
+        host::Session::Start(filter.entries(), hostIo, census, error);
     if (!session) return false;
     FilterInfo info;
     session->Open(info);

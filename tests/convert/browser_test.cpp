@@ -254,7 +254,7 @@ TEST_F(Browser, RunningHeadAboveTheBodyAndRunningFootBelowIt) {
 TEST_F(Browser, EverySamplePageShowsItsText) {
     TempFolder folder;
     int samples = 0;
-    for (const auto& sample : fs::directory_iterator(MSF_SAMPLES)) {
+    for (const auto& sample : fs::directory_iterator(MSF_SAMPLES_DIR)) {
         if (sample.path().extension() != ".msc") continue;
         ++samples;
         const fs::path html = folder / "page.html";

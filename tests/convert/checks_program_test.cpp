@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
-const fs::path kSamples = MSF_SAMPLES;
+const fs::path kSamples = MSF_SAMPLES_DIR;
 constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 // 4 GiB take half a minute under the sanitizers.

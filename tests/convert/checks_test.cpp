@@ -9,6 +9,7 @@
 #include "host/convert/document_info.h"
 #include "host/convert/input_checks.h"
 #include "host/convert/read_progress.h"
+#include "host/memory_host_io.h"
 #include "routine_script.h"
 
 namespace convert_test {
@@ -143,38 +144,16 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
     EXPECT_NE(warnings(unended).find("did not end the document"), std::string::npos);
 }
 
-// A host I/O object that delivers size bytes, a chunk a read.
-struct CountingHost {
-    HostIo row{};
-    uint64_t position = 0;
-    uint64_t size = 0;
-    static CountingHost& Of(HostIo* io) { return *reinterpret_cast<CountingHost*>(io); }
-    CountingHost() {
-        row.read = [](HostIo* io, void*, uint32_t capacity, uint32_t* delivered) {
-            CountingHost& host = Of(io);
-            *delivered = uint32_t(std::min<uint64_t>(capacity, host.size - host.position));
-            host.position += *delivered;
-            return 0;
-        };
-        row.seek = [](HostIo* io, int32_t, uint32_t offset) {
-            Of(io).position = offset;
-            return 0;
-        };
-        row.tell = [](HostIo*, uint32_t*) { return 0; };
-        row.getInfo = [](HostIo*, int32_t, void*) { return 1; };
-    }
-};
-
 TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
     using convert::ReadProgress;
     ReadProgress::Clock::time_point now{};
     const auto step = ReadProgress::kInterval / 5;
     std::ostringstream err;
-    CountingHost host;
-    host.size = 1000;
+    const std::string document(1000, 'x');
+    host::MemoryHostIo host(document);
     {
-        ReadProgress progress(err, "long.msc", host.size, [&] { return now; });
-        HostIo* io = progress.Watch(&host.row);
+        ReadProgress progress(err, "long.msc", document.size(), [&] { return now; });
+        HostIo* io = progress.Watch(host.io());
         EXPECT_EQ(io->seek64, nullptr) << "offers what the host offers";
         char buffer[100];
         uint32_t delivered = 0;
@@ -194,8 +173,8 @@ TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
 
     std::ostringstream quick;
     {
-        ReadProgress progress(quick, "short.msc", host.size, [&] { return now; });
-        HostIo* io = progress.Watch(&host.row);
+        ReadProgress progress(quick, "short.msc", document.size(), [&] { return now; });
+        HostIo* io = progress.Watch(host.io());
         char buffer[100];
         uint32_t delivered = 0;
         io->seek(io, 0, 0);

@@ -33,7 +33,7 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 const fs::path kProgram = MSF_CONVERT;
-const fs::path kSamples = MSF_SAMPLES;
+const fs::path kSamples = MSF_SAMPLES_DIR;
 
 std::string Sample(const char* name) {
     return (kSamples / name).string();

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path kProgram = MSF_CONVERT;
-const fs::path kSamples = MSF_SAMPLES;
+const fs::path kSamples = MSF_SAMPLES_DIR;
 
 Outcome Convert(const fs::path& folder, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), kProgram.string());

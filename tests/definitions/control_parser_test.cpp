@@ -432,7 +432,7 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
         EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
         uint32_t text = AfterLastT(c.lines);
         Log expected;
-        if (c.opens) expected = {"ReportRegionStart 2685009920 " + std::to_string(text) + " 0"};
+        if (c.opens) expected = {"ReportRegionStart 0xA00A0000 " + std::to_string(text) + " 0"};
         EXPECT_EQ(h.log, expected) << c.lines;
         EXPECT_EQ(h.save().regionKind, c.opens ? manuscript::kParserRegion : manuscript::kNoRegion)
             << c.lines;

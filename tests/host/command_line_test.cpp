@@ -56,7 +56,7 @@ uint64_t HostIoCount(const std::string& trace, const std::string& name) {
 }
 
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     TempFile doc{OneParagraph("Hi")};
     const std::string& file = doc.path();
 };

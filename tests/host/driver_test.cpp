@@ -15,7 +15,7 @@
 namespace {
 
 class Driver : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string error;
         filter = host::FilterLibrary::Load(MSF_FAKE_FILTER, error).release();
@@ -30,7 +30,7 @@ protected:
         std::ostringstream out;
         host::TraceWriter writer(out);
         {
-            auto session = host::Session::Start(*filter, io->io(), writer, error);
+            auto session = host::Session::Start(filter->entries(), io->io(), writer, error);
             EXPECT_NE(session, nullptr) << error;
             if (session) session->Trace(writer, plan);
         }
@@ -89,7 +89,7 @@ TEST_F(Driver, TheLastReadAllowedStopsWithoutSeeking) {
 }
 
 class Recorder : public host::RoutineListener {
-public:
+  public:
     std::string chars;
     void Char(uint16_t code) override { chars += char(code); }
     void SpecialChar(uint16_t) override {}
@@ -108,7 +108,7 @@ TEST_F(Driver, ReadAllGoesOnToTheDocumentEndOrTheLimit) {
     std::string error;
     auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
     Recorder recorder;
-    auto session = host::Session::Start(*filter, io->io(), recorder, error);
+    auto session = host::Session::Start(filter->entries(), io->io(), recorder, error);
     ASSERT_NE(session, nullptr) << error;
     host::ReadOutcome outcome = session->ReadAll();
     EXPECT_EQ(recorder.chars, "abc");
@@ -119,7 +119,7 @@ TEST_F(Driver, ReadAllGoesOnToTheDocumentEndOrTheLimit) {
     TempFile longer("abcdef");
     auto io2 = host::FileHostIo::Open(longer.path(), host::IoFlavour::k32, error);
     Recorder second;
-    auto limited = host::Session::Start(*filter, io2->io(), second, error);
+    auto limited = host::Session::Start(filter->entries(), io2->io(), second, error);
     outcome = limited->ReadAll(2);
     EXPECT_EQ(second.chars, "ab");
     EXPECT_EQ(outcome.reads, 2u);
@@ -139,7 +139,7 @@ TEST_F(Driver, WhatAListenerThrowsComesOutOfTheRead) {
     std::string error;
     auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
     Exhausted listener;
-    auto session = host::Session::Start(*filter, io->io(), listener, error);
+    auto session = host::Session::Start(filter->entries(), io->io(), listener, error);
     ASSERT_NE(session, nullptr) << error;
     EXPECT_EQ(session->Read(), 0);
     EXPECT_THROW(session->Read(), std::bad_alloc);
@@ -158,7 +158,7 @@ TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
             std::string error;
             auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k64, error);
             Recorder recorder;
-            auto session = host::Session::Start(*filter, io->io(), recorder, error);
+            auto session = host::Session::Start(filter->entries(), io->io(), recorder, error);
             if (session) session->ReadAll();
             heard[i] = recorder.chars;
         });

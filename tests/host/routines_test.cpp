@@ -15,7 +15,7 @@ using host::kUserValue1;
 using host::kUserValue2;
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     std::ostringstream out;
     host::TraceWriter writer{out, "01"};
     host::RoutineTarget target;

@@ -9,7 +9,7 @@
 #include <string>
 
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& bytes) {
         std::string pattern = ::testing::TempDir() + "msconvert-XXXXXX";
         int fd = mkstemp(pattern.data());
@@ -21,7 +21,7 @@ public:
     ~TempFile() { unlink(path_.c_str()); }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

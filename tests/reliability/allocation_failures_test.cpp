@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "host/memory_host_io.h"
 #include "manuscript_filter.h"
-#include "memory_io.h"
 
 extern "C" {
 void* __real_malloc(size_t size);
@@ -106,7 +106,7 @@ TEST(AllocationFailures, EachAllocationFailingInTurnLeavesNothingBehind) {
         g.failAt = failAt;
         g.made = 0;
         g.failed = false;
-        reliability::MemoryIo io(document);
+        host::MemoryHostIo io(document);
         FilterInstance* instance = nullptr;
         Armed([&] { instance = VwAllocProc(); });
         if (instance != nullptr) {

@@ -11,21 +11,21 @@
 #include <string>
 
 #include "host/filter_library.h"
+#include "host/memory_host_io.h"
 #include "host/session.h"
 #include "host/trace_writer.h"
-#include "memory_io.h"
 
 namespace reliability {
 
-// Loaded once for the whole test program.
-inline const host::FilterLibrary& Filter() {
+// The entry table of the library, loaded once for the whole test program.
+inline const host::FilterEntries& Filter() {
     static std::unique_ptr<host::FilterLibrary> library = [] {
         std::string error;
-        auto loaded = host::FilterLibrary::Load(MSF_LIBRARY_PATH, error);
+        auto loaded = host::FilterLibrary::Load(MSF_FILTER, error);
         if (loaded == nullptr) ADD_FAILURE() << error;
         return loaded;
     }();
-    return *library;
+    return library->entries();
 }
 
 struct Reading {
@@ -39,7 +39,7 @@ struct Reading {
 
 // Open, section, mark 0, then reads with a mark after each and the returns of
 // the plan, until the document end (the trace host's driver).
-inline Reading Read(MemoryIo& io, const std::string& breaks = "0",
+inline Reading Read(host::MemoryHostIo& io, const std::string& breaks = "0",
                     const host::TracePlan& plan = {}) {
     std::ostringstream out;
     host::TraceWriter writer(out, breaks);
@@ -54,14 +54,14 @@ inline Reading Read(MemoryIo& io, const std::string& breaks = "0",
     Reading reading;
     reading.trace = out.str();
     reading.lines = uint64_t(std::count(reading.trace.begin(), reading.trace.end(), '\n'));
-    reading.hostCalls = io.calls;
+    reading.hostCalls = io.counts.Total();
     reading.bytesDelivered = io.bytesDelivered;
     return reading;
 }
 
 inline Reading Read(const std::string& document, const std::string& breaks = "0",
                     const host::TracePlan& plan = {}) {
-    MemoryIo io(document);
+    host::MemoryHostIo io(document);
     return Read(io, breaks, plan);
 }
 

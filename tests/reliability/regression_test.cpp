@@ -34,14 +34,17 @@ std::string LookupBeyondTheFirstBuffer() {
 // beyond the reader's first buffer. Mended: the lookup goes back to the byte
 // after the name on that failure too.
 TEST(FoundByFuzzing, LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) {
-    for (SeekAnswer seeks : {SeekAnswer::kLikeLseek, SeekAnswer::kOnly64BitWorks}) {
-        SCOPED_TRACE(seeks == SeekAnswer::kLikeLseek ? "seek answers like lseek"
-                                                     : "only seek64 works");
-        MemoryIo io(LookupBeyondTheFirstBuffer(), seeks == SeekAnswer::kOnly64BitWorks);
-        io.seeks = seeks;
-        io.fuse = 1000;  // a reading that goes round ends here, at the end of the data
+    const std::string document = LookupBeyondTheFirstBuffer();
+    for (bool likeLseek : {true, false}) {
+        SCOPED_TRACE(likeLseek ? "seek answers like lseek" : "only seek64 works");
+        host::MemoryHostIo io(document, likeLseek ? host::IoFlavour::k32 : host::IoFlavour::k64);
+        if (likeLseek)
+            io.faults.seekAnswersOffset = true;
+        else
+            io.faults.seekResult = 1;
+        io.faults.fuse = 1000;  // a reading that goes round ends here, at the end of the data
         Reading reading = Read(io);
-        EXPECT_FALSE(io.Blown()) << io.calls << " host calls";
+        EXPECT_FALSE(io.Blown()) << io.counts.Total() << " host calls";
         EXPECT_EQ(Count(reading.trace, "ReportChar 120"), 1u);
         EXPECT_EQ(Count(reading.trace, "ReportBreak 2 0"), 1u);
     }

@@ -41,8 +41,8 @@ TEST(ShortReads, EveryReadLengthGivesTheTraceOfFullReads) {
         for (const Run& run : runs) {
             const std::string expected = Read(document, run.breaks, run.plan).trace;
             for (uint32_t limit : {1u, 2u, 3u, 5u, 7u}) {
-                MemoryIo io(document);
-                io.readLimit = limit;
+                host::MemoryHostIo io(document);
+                io.faults.readLimit = limit;
                 EXPECT_EQ(Read(io, run.breaks, run.plan).trace, expected)
                     << sample.filename() << ", breaks " << run.breaks << ", reads of " << limit;
             }

@@ -1,14 +1,16 @@
 // A filter instance reading a document held in memory, with every output
-// routine recording its call as one line ("ReportProperty 8 2 1 0"), for the
-// unit suites that drive the internal operations directly.
+// routine recording its call as its trace line ("ReportProperty 8 2 1 0"),
+// for the unit suites that drive the internal operations directly.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/memory_host_io.h"
+#include "host/routines.h"
+#include "host/trace_lines.h"
 #include "input/byte_reader.h"
 #include "interface/filter_instance.h"
 #include "interface/output_routines.h"
@@ -17,64 +19,33 @@
 
 namespace harness {
 
-// The values given to VwSetUser; a call that passes others says so in its line.
-inline constexpr uint32_t kUser1 = 0x5EED0001;
-inline constexpr uint32_t kUser2 = 0x5EED0002;
+using host::kUserValue1;
+using host::kUserValue2;
 
-// A host I/O object over bytes in memory that offers only the 32-bit routines.
-// It logs the offset of every seek and can be told to fail seeks from the
-// n-th one on (counted from 0), as a host whose file went away would.
+// The in-memory host I/O object, offering only the 32-bit routines, over a
+// document the harness keeps. It logs the offset of every seek and can be
+// told to fail seeks from the n-th one on (counted from 0), as a host whose
+// file went away would.
 class MemoryHost {
   public:
-    explicit MemoryHost(std::string bytes) : bytes(std::move(bytes)) {
-        shim_.io.read = &Read;
-        shim_.io.seek = &Seek;
-        shim_.io.tell = &Tell;
-        shim_.io.getInfo = &GetInfo;
-        shim_.owner = this;
+    explicit MemoryHost(std::string document) : bytes(std::move(document)), io_(bytes) {
+        io_.beforeCall = [this](const host::IoCall& call) {
+            if (call.routine != host::IoRoutine::kSeek) return;
+            io_.faults.seekResult = seeks.size() >= failSeeksFrom ? 5 : 0;
+            seeks.push_back(uint32_t(call.value));
+        };
     }
     MemoryHost(const MemoryHost&) = delete;
     MemoryHost& operator=(const MemoryHost&) = delete;
 
-    HostIo* io() { return &shim_.io; }
+    HostIo* io() { return io_.io(); }
 
-    std::string bytes;
-    uint32_t position = 0;
+    const std::string bytes;
     std::vector<uint32_t> seeks;
     size_t failSeeksFrom = SIZE_MAX;
 
   private:
-    struct Shim {  // standard layout: the HostIo* handed back is the shim
-        HostIo io{};
-        MemoryHost* owner = nullptr;
-    };
-    static MemoryHost& Of(HostIo* io) { return *reinterpret_cast<Shim*>(io)->owner; }
-
-    static int32_t Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered) {
-        MemoryHost& host = Of(io);
-        size_t available =
-            host.position < host.bytes.size() ? host.bytes.size() - host.position : 0;
-        uint32_t count = uint32_t(available < capacity ? available : capacity);
-        std::memcpy(buffer, host.bytes.data() + host.position, count);
-        host.position += count;
-        *delivered = count;
-        return 0;
-    }
-    static int32_t Seek(HostIo* io, int32_t, uint32_t offset) {
-        MemoryHost& host = Of(io);
-        bool fails = host.seeks.size() >= host.failSeeksFrom;
-        host.seeks.push_back(offset);
-        if (fails) return 5;
-        host.position = offset;
-        return 0;
-    }
-    static int32_t Tell(HostIo* io, uint32_t* offset) {
-        *offset = Of(io).position;
-        return 0;
-    }
-    static int32_t GetInfo(HostIo*, int32_t, void*) { return 1; }  // no 64-bit positioning
-
-    Shim shim_;
+    host::MemoryHostIo io_;
 };
 
 // The log that the recording routines append to; set by the Harness alive.
@@ -83,43 +54,40 @@ inline std::vector<std::string>*& CurrentLog() {
     return log;
 }
 
-template <typename... Values>
-void Record(const char* name, uint32_t user1, uint32_t user2, Values... values) {
-    std::string line = name;
-    ((line += " " + std::to_string(values)), ...);
-    if (user1 != kUser1 || user2 != kUser2)
-        line += " (user values " + std::to_string(user1) + " " + std::to_string(user2) + ")";
-    CurrentLog()->push_back(std::move(line));
+// Each call recorded as its trace line.
+inline void Record(std::string line, uint32_t user1, uint32_t user2) {
+    const bool userOk = user1 == kUserValue1 && user2 == kUserValue2;
+    CurrentLog()->push_back(host::trace_line::MarkUser(std::move(line), userOk));
 }
 
 inline void OnChar(uint16_t code, uint32_t u1, uint32_t u2) {
-    Record("ReportChar", u1, u2, code);
+    Record(host::trace_line::Char(code), u1, u2);
 }
 inline void OnSpecialChar(uint16_t code, uint32_t u1, uint32_t u2) {
-    Record("ReportSpecialChar", u1, u2, code);
+    Record(host::trace_line::SpecialChar(code), u1, u2);
 }
 inline void OnCharHeight(uint16_t height, uint32_t u1, uint32_t u2) {
-    Record("ReportCharHeight", u1, u2, height);
+    Record(host::trace_line::CharHeight(height), u1, u2);
 }
 inline void OnTabStop(const TabStopRecord* tab, uint32_t u1, uint32_t u2) {
-    Record("ReportTabStop", u1, u2, tab->tabType, tab->alignChar, tab->third, tab->position);
+    Record(host::trace_line::TabStop(*tab), u1, u2);
 }
 inline int16_t OnBreak(uint16_t code, uint16_t second, uint32_t u1, uint32_t u2) {
-    Record("ReportBreak", u1, u2, code, second);
+    Record(host::trace_line::Break(code, second, 0), u1, u2);
     return 0;
 }
 inline void OnLineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d, uint32_t u1,
                           uint32_t u2) {
-    Record("ReportLineSpacing", u1, u2, a, spacing, c, d);
+    Record(host::trace_line::LineSpacing(a, spacing, c, d), u1, u2);
 }
 inline void OnRegionStart(uint32_t kind, int32_t offset, int32_t c, uint32_t u1, uint32_t u2) {
-    Record("ReportRegionStart", u1, u2, kind, offset, c);
+    Record(host::trace_line::RegionStart(kind, offset, c), u1, u2);
 }
 inline void OnRegionEnd(uint32_t kind, int32_t b, uint32_t u1, uint32_t u2) {
-    Record("ReportRegionEnd", u1, u2, kind, b);
+    Record(host::trace_line::RegionEnd(kind, b), u1, u2);
 }
 inline void OnProperty(int32_t kind, int32_t v1, int32_t v2, int32_t v3, uint32_t u1, uint32_t u2) {
-    Record("ReportProperty", u1, u2, kind, v1, v2, v3);
+    Record(host::trace_line::Property(kind, v1, v2, v3), u1, u2);
 }
 
 template <typename Fn>
@@ -144,7 +112,7 @@ class Harness {
         manuscript::SetOutputRoutine(inst, kReportRegionStart, AsRoutine(&OnRegionStart));
         manuscript::SetOutputRoutine(inst, kReportRegionEnd, AsRoutine(&OnRegionEnd));
         manuscript::SetOutputRoutine(inst, kReportProperty, AsRoutine(&OnProperty));
-        VwSetUser(kUser1, kUser2, inst);
+        VwSetUser(kUserValue1, kUserValue2, inst);
         manuscript::SetStartValues(inst);
         reader = manuscript::CreateByteReader(host.io());
         CurrentLog() = &log;
