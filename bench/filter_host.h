@@ -46,7 +46,7 @@ const host::FilterEntries& LoadedFilter();
 // document in one VwStreamRead, 1 ends a chunk at every break.
 enum class Breaks { kGoOn, kStop };
 
-using SaveData = std::array<unsigned char, kSaveBlockSize>;
+using SaveData = std::array<unsigned char, MSF_SAVE_BLOCK_SIZE>;
 
 // One document's life: VwAllocProc, VwLocalUp, the ten routines, VwSetUser,
 // VwStreamOpen and VwStreamSection on construction; VwLocalDown and

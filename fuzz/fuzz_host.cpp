@@ -112,7 +112,7 @@ void OnLineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d, uint32_t u1
 void OnRegionStart(uint32_t kind, int32_t offset, int32_t c, uint32_t u1, uint32_t u2) {
     Host& h = Host::Current();
     h.Call(u1, u2);
-    Expect(kind == kRegionKind && c == 0, "ReportRegionStart", {kind, offset, c},
+    Expect(kind == MSF_REGION_KIND && c == 0, "ReportRegionStart", {kind, offset, c},
            "not the region kind and 0");
     Expect(!h.OffsetsTrue() || (offset >= 0 && uint64_t(offset) <= h.DocumentSize()),
            "ReportRegionStart", {kind, offset, c}, "an offset outside the document");
@@ -122,7 +122,7 @@ void OnRegionStart(uint32_t kind, int32_t offset, int32_t c, uint32_t u1, uint32
 void OnRegionEnd(uint32_t kind, int32_t b, uint32_t u1, uint32_t u2) {
     Host& h = Host::Current();
     h.Call(u1, u2);
-    Expect(kind == kRegionKind && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
+    Expect(kind == MSF_REGION_KIND && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
     h.Line("ReportRegionEnd", {kind, b});
 }
 

@@ -30,7 +30,7 @@
 namespace fuzz {
 
 using Bytes = std::span<const uint8_t>;
-using SaveData = std::array<uint8_t, kSaveBlockSize>;
+using SaveData = std::array<uint8_t, MSF_SAVE_BLOCK_SIZE>;
 
 // Hands out option bytes from the front of the input; 0 once it is used up.
 class ByteTaker {

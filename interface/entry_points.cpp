@@ -156,7 +156,7 @@ MSF_EXPORT void VwSetData(const void* source, FilterInstance* instance) {
 MSF_EXPORT int32_t VwGetInfo(void* out, uint16_t code) {
     switch (code) {
         case 1:
-            Put16(out, 0, kSaveBlockSize);
+            Put16(out, 0, MSF_SAVE_BLOCK_SIZE);
             break;
         case 2:
             Put16(out, 0, uint16_t(offsetof(FilterInstance, routines)));

@@ -426,7 +426,7 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
 
     // As if a document had been read: every state byte changed, trigger 16.
-    unsigned char used[kSaveBlockSize];
+    unsigned char used[MSF_SAVE_BLOCK_SIZE];
     std::memset(used, 0x5A, sizeof used);
     uint16_t trigger = 16;
     std::memcpy(used + offsetof(SaveBlock, regionTrigger), &trigger, sizeof trigger);
@@ -450,34 +450,34 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
 TEST_F(EntryPointsTest, GetDataCopiesExactlyTheSaveBlock) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
-    unsigned char out[kSaveBlockSize + 8];
+    unsigned char out[MSF_SAVE_BLOCK_SIZE + 8];
     std::memset(out, kUntouched, sizeof out);
     g_api.getData(out, s.instance);
-    EXPECT_EQ(std::memcmp(out, s.instance, kSaveBlockSize), 0);
-    for (size_t i = kSaveBlockSize; i < sizeof out; ++i) EXPECT_EQ(out[i], kUntouched);
+    EXPECT_EQ(std::memcmp(out, s.instance, MSF_SAVE_BLOCK_SIZE), 0);
+    for (size_t i = MSF_SAVE_BLOCK_SIZE; i < sizeof out; ++i) EXPECT_EQ(out[i], kUntouched);
 }
 
 TEST_F(EntryPointsTest, SetDataReplacesOnlyTheSaveBlock) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
     const std::vector<unsigned char> before = s.Bytes();
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     for (size_t i = 0; i < sizeof block; ++i) block[i] = uint8_t(i * 7 + 1);
 
     g_api.setData(block, s.instance);
-    unsigned char copy[kSaveBlockSize];
+    unsigned char copy[MSF_SAVE_BLOCK_SIZE];
     g_api.getData(copy, s.instance);
     EXPECT_EQ(std::memcmp(copy, block, sizeof block), 0);
     const std::vector<unsigned char> after = s.Bytes();
-    EXPECT_TRUE(
-        std::equal(before.begin() + kSaveBlockSize, before.end(), after.begin() + kSaveBlockSize));
+    EXPECT_TRUE(std::equal(before.begin() + MSF_SAVE_BLOCK_SIZE, before.end(),
+                           after.begin() + MSF_SAVE_BLOCK_SIZE));
 }
 
 TEST_F(EntryPointsTest, GetDataThenSetDataLeavesTheInstanceUnchanged) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
     const std::vector<unsigned char> before = s.Bytes();
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     g_api.getData(block, s.instance);
     g_api.setData(block, s.instance);
     EXPECT_EQ(s.Bytes(), before);
@@ -494,7 +494,7 @@ TEST_F(EntryPointsTest, AllocProcGivesAZeroFilledInstanceThatKnowsItself) {
 
     FilterInstance* instance = g_api.allocProc();
     ASSERT_NE(instance, nullptr);
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     std::memset(block, kUntouched, sizeof block);
     g_api.getData(block, instance);
     for (unsigned char byte : block) ASSERT_EQ(byte, 0);
