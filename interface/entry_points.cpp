@@ -40,6 +40,25 @@ constexpr size_t kInstanceAlignment = 64;
 constexpr size_t kInstanceBytes =
     (sizeof(FilterInstance) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
 
+// The answers that are fixed numbers. The host's protocol gives them; what
+// they stand for is the host's business.
+constexpr uint32_t kInfoCode4Answer = 400;
+constexpr uint32_t kInfoCode5Answer = 440;
+constexpr uint32_t kInfoSignatureAnswer = 0x12345678;
+
+constexpr uint32_t FixedAnswer(uint16_t code) {
+    switch (code) {
+        case kInfoCode4:
+            return kInfoCode4Answer;
+        case kInfoCode5:
+            return kInfoCode5Answer;
+        case kInfoSignature:
+            return kInfoSignatureAnswer;
+        default:
+            return 0;  // codes 3, 10, 11 and 13
+    }
+}
+
 void Put16(void* out, size_t index, uint16_t value) {
     memcpy(static_cast<uint8_t*>(out) + 2 * index, &value, sizeof value);
 }
@@ -155,45 +174,35 @@ MSF_EXPORT void VwSetData(const void* source, FilterInstance* instance) {
 
 MSF_EXPORT int32_t VwGetInfo(void* out, uint16_t code) {
     switch (code) {
-        case 1:
+        case kInfoSaveBlockSize:
             Put16(out, 0, MSF_SAVE_BLOCK_SIZE);
             break;
-        case 2:
+        case kInfoStateSize:
             Put16(out, 0, uint16_t(offsetof(FilterInstance, routines)));
             break;
-        case 3:
-            Put16(out, 0, 0);
+        case kInfoFileTypeCount:
+            Put16(out, 0, uint16_t(sizeof kFileTypeTable / sizeof kFileTypeTable[0]));
             break;
-        case 4:
-            Put16(out, 0, 400);
-            break;
-        case 5:
-            Put16(out, 0, 440);
-            break;
-        case 6:
-            Put16(out, 0, 2);
-            break;
-        case 7:
+        case kInfoFileTypes:
             Put16(out, 0, kFileTypeTable[0].id);
             Put16(out, 1, kFileTypeTable[1].id);
             break;
-        case 8:
+        case kInfoBuildDate:
             memcpy(out, kBuildDate, sizeof kBuildDate);
             break;
-        case 9:
+        case kInfoBuildTime:
             memcpy(out, kBuildTime, sizeof kBuildTime);
             break;
-        case 10:
-            Put16(out, 0, 0);
+        case kInfoCode3:
+        case kInfoCode4:
+        case kInfoCode5:
+        case kInfoCode10:
+        case kInfoCode11:
+            Put16(out, 0, uint16_t(FixedAnswer(code)));
             break;
-        case 11:
-            Put16(out, 0, 0);
-            break;
-        case 12:
-            Put32(out, 0x12345678);
-            break;
-        case 13:
-            Put32(out, 0);
+        case kInfoSignature:
+        case kInfoCode13:
+            Put32(out, FixedAnswer(code));
             break;
         default:
             return 0;
