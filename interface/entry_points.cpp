@@ -1,5 +1,6 @@
-// The exports that manage the two records and answer the host's questions.
-// The reading entry points live with their subsystems (text/, resume/).
+// Every export of the filter: the entry points manage the two records,
+// answer the host's questions and hand the reading to the subsystems below,
+// taking the reader's place as a cursor and handing it back.
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,6 +8,8 @@
 #include "interface/filter_instance.h"
 #include "interface/output_routines.h"
 #include "interface/start_values.h"
+#include "resume/resume.h"
+#include "text/body_scanner.h"
 
 using namespace manuscript;
 
@@ -162,6 +165,28 @@ MSF_EXPORT int16_t VwStreamSection(ByteReader*, FilterInstance* instance) {
     if (!RoutinePlacesFilled(instance)) return -1;
     ReportSectionStart(instance);
     return 0;
+}
+
+MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr || !RoutinePlacesFilled(instance)) return -1;
+    ReaderCursor cursor = TakeCursor(reader);
+    const int16_t result = ReadChunk(cursor, instance);
+    HandBack(cursor);
+    return result;
+}
+
+MSF_EXPORT int16_t VwStreamTell(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr) return -1;
+    instance->save.resumeOffset = int32_t(CurrentOffset(reader));
+    return 0;
+}
+
+MSF_EXPORT int16_t VwStreamSeek(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr) return -1;
+    ReaderCursor cursor = TakeCursor(reader);
+    const int16_t result = ReturnToMark(cursor, instance);
+    HandBack(cursor);
+    return result;
 }
 
 MSF_EXPORT void VwGetData(void* destination, FilterInstance* instance) {

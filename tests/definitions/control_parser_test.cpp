@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "filter_harness.h"
+#include "parser_calls.h"
+#include "text/attributes.h"
 
+using definitions_test::ReadLines;
 using harness::Harness;
 using manuscript::kBodyText;
 using manuscript::kHeaderLines;
 using manuscript::kParagraphLines;
-using manuscript::ParseControlLines;
 using Log = std::vector<std::string>;
 using namespace std::string_literals;
 
@@ -155,7 +157,7 @@ TEST(ControlLines, EachLineKindChangesItsField) {
         Harness h(c.lines);
         h.save().scanMode = kParagraphLines;
         h.state().levelMode = c.levelMode;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), c.result) << c.lines;
+        EXPECT_EQ(ReadLines(h), c.result) << c.lines;
         EXPECT_EQ(c.field(*h.inst), c.expected) << c.lines;
         if (c.result == 1) {
             EXPECT_EQ(h.save().scanMode, kBodyText) << c.lines;
@@ -192,7 +194,7 @@ TEST(ControlLines, LineEndsOnlyAtCrLf) {
     for (const auto& [lines, level] : cases) {
         Harness h(lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << lines;
+        EXPECT_EQ(ReadLines(h), 1) << lines;
         EXPECT_EQ(h.save().nestLevel, level) << lines;
         EXPECT_EQ(h.Offset(), AfterLastT(lines)) << lines;
     }
@@ -217,12 +219,12 @@ TEST(ControlLines, EndOfDataOrStarEEndsTheDocument) {
     for (const auto& [lines, level] : cases) {
         Harness h(lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), -1) << lines;
+        EXPECT_EQ(ReadLines(h), -1) << lines;
         EXPECT_EQ(h.save().nestLevel, level) << lines;
         EXPECT_EQ(h.save().scanMode, kParagraphLines) << lines;
     }
     Harness h("*E\r\n+\r\n");
-    ParseControlLines(h.reader, h.inst);
+    ReadLines(h);
     EXPECT_EQ(h.Offset(), 2u);  // the rest of the "*E" line is not read
 }
 
@@ -245,7 +247,7 @@ TEST(ControlLines, StarBSwitchesToTheBody) {
         h.save().bDefOffset = 7;
         h.save().cDefOffset = 8;
         h.save().attrFlags = 0x0105;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         EXPECT_EQ(h.save().scanMode, kParagraphLines) << c.lines;
         EXPECT_EQ(h.state().levelMode, c.levelModeAfter) << c.lines;
         EXPECT_EQ(h.save().bDefOffset, -1) << c.lines;
@@ -282,7 +284,7 @@ TEST(ControlLines, TextStartsAtTheVersionsTextByteOrAtT) {
     for (const Case& c : cases) {
         Harness h(c.lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         EXPECT_EQ(h.save().scanMode, kBodyText) << c.lines;
         EXPECT_EQ(h.save().nestLevel, c.level) << c.lines;
         EXPECT_EQ(h.Offset(), c.textStart ? c.textStart : AfterLastT(c.lines)) << c.lines;
@@ -301,7 +303,7 @@ TEST(ControlLines, RecordsTheOffsetsOfTheFirstBAndCLines) {
         h.save().cDefOffset = 98;
         h.state().bBlock.indentMode = 2;
         h.state().cBlock.indentMode = 2;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1);
+        EXPECT_EQ(ReadLines(h), 1);
         const auto& state = h.state();
         bool inline_region = regionKind == manuscript::kInlineRegion;
         EXPECT_EQ(h.save().bDefOffset, inline_region ? 99 : 3) << regionKind;
@@ -322,14 +324,14 @@ TEST(ControlLines, EveryCallStartsANewGroup) {
     Harness h(first + "BFL0150\r\nCL02\r\nTy");
     h.save().scanMode = kParagraphLines;
     h.save().stateFlags = 3;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().stateFlags, 3);
     EXPECT_EQ(h.save().bDefOffset, 4);
     EXPECT_EQ(h.save().cDefOffset, 0);
     EXPECT_EQ(h.Next(), 'x');  // the body scan's part
     EXPECT_EQ(h.Next(), 0);
     h.save().scanMode = kParagraphLines;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().stateFlags, 7);
     EXPECT_EQ(h.save().bDefOffset, int32_t(first.size()));
     EXPECT_EQ(h.save().cDefOffset, int32_t(first.size()) + 9);
@@ -357,14 +359,14 @@ TEST(ControlLines, HeaderFnLinePassesOverTheNamedArea) {
     };
     for (const Case& c : cases) {
         Harness h(c.lines);
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), c.result) << c.what;
+        EXPECT_EQ(ReadLines(h), c.result) << c.what;
         EXPECT_EQ(h.state().namedDefsOffset, c.areaOffset) << c.what;
         EXPECT_EQ(h.save().nestLevel, c.level) << c.what;
         EXPECT_EQ(h.state().bBlock.lineSpacing, 100) << c.what;
     }
     Harness body("FNA\0\r\n+\r\nTx"s);
     body.save().scanMode = kParagraphLines;
-    EXPECT_EQ(ParseControlLines(body.reader, body.inst), 1);
+    EXPECT_EQ(ReadLines(body), 1);
     EXPECT_EQ(body.state().namedDefsOffset, -1);
     EXPECT_EQ(body.save().nestLevel, 1);
 }
@@ -373,9 +375,9 @@ TEST(ControlLines, BGLineAppliesANamedDefinition) {
     const std::string header = "FNHead\0BFL0150FN\0\r\n*B\r\n"s;
     Harness h(header + "+\r\nBGHead\0\r\n+\r\nTx"s);
     h.state().bBlock.indentMode = 3;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.state().namedDefsOffset, 0);
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.state().bBlock.lineSpacing, 150);
     EXPECT_EQ(h.state().bBlock.indentMode, -1);  // reset at the "BG" line
     EXPECT_EQ(h.save().bDefOffset, int32_t(header.size()) + 3);
@@ -392,7 +394,7 @@ TEST(ControlLines, BGLineWithoutEntryLeavesTheResetBlock) {
         Harness h(lines);
         h.save().scanMode = lines[0] == 'B' ? kParagraphLines : kHeaderLines;
         h.state().bBlock.lineSpacing = 120;
-        while (h.save().scanMode != kBodyText) ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+        while (h.save().scanMode != kBodyText) ASSERT_EQ(ReadLines(h), 1);
         EXPECT_EQ(h.state().bBlock.lineSpacing, 100) << lines;
         EXPECT_EQ(h.save().nestLevel, 1) << lines;
         EXPECT_EQ(h.Offset(), AfterLastT(lines)) << lines;
@@ -406,7 +408,7 @@ TEST(ControlLines, BGNameRunsOverTheLineEnd) {
     Harness h(lines + "FNX\0FN\0"s);
     h.save().scanMode = kParagraphLines;
     h.state().namedDefsOffset = int32_t(lines.size());
-    EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    EXPECT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().nestLevel, 1);
     EXPECT_EQ(h.Offset(), AfterLastT(lines));
 }
@@ -429,7 +431,7 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
         h.save().regionTrigger = c.triggerBefore;
         h.state().cBlock.attrFlags = 0x0005;
         h.save().attrFlags = 0x0080;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         uint32_t text = AfterLastT(c.lines);
         Log expected;
         if (c.opens) expected = {"ReportRegionStart 2685009920 " + std::to_string(text) + " 0"};
@@ -442,8 +444,9 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
     }
 }
 
-// In the body, a "T" line reports the change to the attributes of the level
-// format in force: H level with useHLevels, T level in levelMode, else T level 0.
+// In the body, a "T" line gives the attributes of the level format in force:
+// H level with useHLevels, T level in levelMode, else T level 0. The parser
+// reports nothing itself; the change it gives is what the host hears.
 TEST(ControlLines, BodyTLineMovesToTheLevelsAttributes) {
     struct Case {
         uint16_t useHLevels;
@@ -480,9 +483,13 @@ TEST(ControlLines, BodyTLineMovesToTheLevelsAttributes) {
         h.save().nestLevel = c.nestLevel;
         std::string what = std::to_string(c.useHLevels) + " " + std::to_string(c.levelMode) + " " +
                            std::to_string(c.nestLevel);
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << what;
+        const manuscript::LinesResult result = definitions_test::ParseLines(h);
+        EXPECT_EQ(result.end, manuscript::LinesEnd::kText) << what;
+        EXPECT_TRUE(result.attributesGiven) << what;
+        EXPECT_EQ(result.attributes, c.after) << what;
+        EXPECT_TRUE(h.log.empty()) << what;
+        manuscript::TransitionAttributes(h.inst, result.attributes);
         EXPECT_EQ(h.log, c.reports) << what;
-        EXPECT_EQ(h.save().attrFlags, c.after) << what;
         EXPECT_EQ(h.save().scanMode, kBodyText) << what;
         EXPECT_EQ(h.Offset(), 1u) << what;
     }
