@@ -27,67 +27,10 @@ uint32_t AfterLastT(const std::string& document) {
     return uint32_t(document.rfind('T') + 1);
 }
 
-// One field of the instance, as an int.
+// The field a case checks, as an int: the save block's fields are those
+// that the host's copy of the state holds.
 using Field = int (*)(const FilterInstance&);
-
-int NestLevel(const FilterInstance& f) {
-    return f.save.nestLevel;
-}
-int ScanMode(const FilterInstance& f) {
-    return f.save.scanMode;
-}
-int FormatVersion(const FilterInstance& f) {
-    return f.state.formatVersion;
-}
-int StateFlags(const FilterInstance& f) {
-    return f.save.stateFlags;
-}
-int RegionTrigger(const FilterInstance& f) {
-    return f.save.regionTrigger;
-}
-int UseHLevels(const FilterInstance& f) {
-    return f.save.useHLevels;
-}
-int BDefOffset(const FilterInstance& f) {
-    return f.save.bDefOffset;
-}
-int CDefOffset(const FilterInstance& f) {
-    return f.save.cDefOffset;
-}
-int BLeftAdjust(const FilterInstance& f) {
-    return f.state.bBlock.leftAdjust;
-}
-int BIndentMode(const FilterInstance& f) {
-    return f.state.bBlock.indentMode;
-}
-int BLineSpacing(const FilterInstance& f) {
-    return f.state.bBlock.lineSpacing;
-}
-int CLeftAdjust(const FilterInstance& f) {
-    return f.state.cBlock.leftAdjust;
-}
-int CAlignment(const FilterInstance& f) {
-    return f.state.cBlock.alignment;
-}
-int H0LineSpacing(const FilterInstance& f) {
-    return f.save.hLevels[0].lineSpacing;
-}
-int H3IndentMode(const FilterInstance& f) {
-    return f.save.hLevels[3].indentMode;
-}
-int T0LineSpacing(const FilterInstance& f) {
-    return f.save.tLevels[0].lineSpacing;
-}
-int T9Alignment(const FilterInstance& f) {
-    return f.save.tLevels[9].alignment;
-}
-int IndentBase(const FilterInstance& f) {
-    return f.state.levelIndentBase;
-}
-template <int d>
-int IndentStep(const FilterInstance& f) {
-    return f.state.levelIndentSteps[d - 1];
-}
+#define FIELD(path) [](const FilterInstance& f) { return int(f.path); }
 
 struct LineCase {
     std::string lines;
@@ -99,59 +42,59 @@ struct LineCase {
 
 TEST(ControlLines, EachLineKindChangesItsField) {
     const LineCase cases[] = {
-        {"+\r\nT", NestLevel, 1},
-        {"+\r\n+\r\n-\r\nT", NestLevel, 1},
-        {"+x\r\nT", NestLevel, 1},
-        {"-\r\nT", NestLevel, 65535},
-        {"-\r\n+\r\nT", NestLevel, 0},
-        {"*R1\r\n", FormatVersion, 1, -1},
-        {"*R1\r\n", ScanMode, kHeaderLines, -1},
-        {"*R\r\n", FormatVersion, 0, -1},
-        {"*R12\r\n", FormatVersion, 1, -1},
-        {"*X\r\n+\r\nT", NestLevel, 1},
-        {"*\r\n+\r\nT", NestLevel, 1},
-        {"BL07\r\nT", BLeftAdjust, 7},
-        {"BL123\r\nT", BLeftAdjust, 12},
-        {"BFI2\r\nT", BIndentMode, 2},
-        {"BM05\r\nBR05\r\nT", BLeftAdjust, -1},
-        {"BX\r\nT", BDefOffset, 0},
-        {"CL07\r\nT", CLeftAdjust, 7},
-        {"CFJ2\r\nT", CAlignment, '2'},
-        {"CW01\r\nT", StateFlags, 3},
-        {"CR05\r\nT", CLeftAdjust, -1},
-        {"CX\r\nT", CDefOffset, 0},
-        {"FHL0150\r\nT", H0LineSpacing, 150},
-        {"FTL0150\r\nT", T0LineSpacing, 150},
-        {"F3HI2\r\nT", H3IndentMode, 2},
-        {"F9TJ1\r\nT", T9Alignment, '1'},
-        {"F0HL0150\r\nT", H0LineSpacing, 100},
-        {"FSL0150\r\nT", BLineSpacing, 150},
-        {"F5SL0150\r\nT", BLineSpacing, 150},
-        {"FI-05\r\nT", IndentBase, -5},
-        {"FI12\r\nT", IndentBase, 12},
-        {"F3I7X\r\nT", IndentStep<3>, 7},
-        {"F3I-7\r\nT", IndentStep<3>, -7},
-        {"F9I12\r\nT", IndentStep<9>, 12},
-        {"F2I\r\nT", IndentStep<2>, 0},
-        {"FX\r\n+\r\nT", NestLevel, 1},
-        {"PHB\r\nT", RegionTrigger, 8},
-        {"PFB\r\nT", RegionTrigger, 16},
-        {"P2HB\r\nT", RegionTrigger, 8},
-        {"P0HB\r\nT", RegionTrigger, 0},
-        {"PHX\r\nT", RegionTrigger, 0},
-        {"PHB\r\nPFB\r\nT", RegionTrigger, 16},
-        {"PHB\r\nPX\r\nT", RegionTrigger, 8},
-        {"PH\r\n+\r\nT", NestLevel, 1},  // the CR put back still ends the line
-        {"P\r\n+\r\nT", NestLevel, 1},
+        {"+\r\nT", FIELD(save.nestLevel), 1},
+        {"+\r\n+\r\n-\r\nT", FIELD(save.nestLevel), 1},
+        {"+x\r\nT", FIELD(save.nestLevel), 1},
+        {"-\r\nT", FIELD(save.nestLevel), 65535},
+        {"-\r\n+\r\nT", FIELD(save.nestLevel), 0},
+        {"*R1\r\n", FIELD(state.formatVersion), 1, -1},
+        {"*R1\r\n", FIELD(save.scanMode), kHeaderLines, -1},
+        {"*R\r\n", FIELD(state.formatVersion), 0, -1},
+        {"*R12\r\n", FIELD(state.formatVersion), 1, -1},
+        {"*X\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"*\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"BL07\r\nT", FIELD(state.bBlock.leftAdjust), 7},
+        {"BL123\r\nT", FIELD(state.bBlock.leftAdjust), 12},
+        {"BFI2\r\nT", FIELD(state.bBlock.indentMode), 2},
+        {"BM05\r\nBR05\r\nT", FIELD(state.bBlock.leftAdjust), -1},
+        {"BX\r\nT", FIELD(save.bDefOffset), 0},
+        {"CL07\r\nT", FIELD(state.cBlock.leftAdjust), 7},
+        {"CFJ2\r\nT", FIELD(state.cBlock.alignment), '2'},
+        {"CW01\r\nT", FIELD(save.stateFlags), 3},
+        {"CR05\r\nT", FIELD(state.cBlock.leftAdjust), -1},
+        {"CX\r\nT", FIELD(save.cDefOffset), 0},
+        {"FHL0150\r\nT", FIELD(save.hLevels[0].lineSpacing), 150},
+        {"FTL0150\r\nT", FIELD(save.tLevels[0].lineSpacing), 150},
+        {"F3HI2\r\nT", FIELD(save.hLevels[3].indentMode), 2},
+        {"F9TJ1\r\nT", FIELD(save.tLevels[9].alignment), '1'},
+        {"F0HL0150\r\nT", FIELD(save.hLevels[0].lineSpacing), 100},
+        {"FSL0150\r\nT", FIELD(state.bBlock.lineSpacing), 150},
+        {"F5SL0150\r\nT", FIELD(state.bBlock.lineSpacing), 150},
+        {"FI-05\r\nT", FIELD(state.levelIndentBase), -5},
+        {"FI12\r\nT", FIELD(state.levelIndentBase), 12},
+        {"F3I7X\r\nT", FIELD(state.levelIndentSteps[2]), 7},
+        {"F3I-7\r\nT", FIELD(state.levelIndentSteps[2]), -7},
+        {"F9I12\r\nT", FIELD(state.levelIndentSteps[8]), 12},
+        {"F2I\r\nT", FIELD(state.levelIndentSteps[1]), 0},
+        {"FX\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"PHB\r\nT", FIELD(save.regionTrigger), 8},
+        {"PFB\r\nT", FIELD(save.regionTrigger), 16},
+        {"P2HB\r\nT", FIELD(save.regionTrigger), 8},
+        {"P0HB\r\nT", FIELD(save.regionTrigger), 0},
+        {"PHX\r\nT", FIELD(save.regionTrigger), 0},
+        {"PHB\r\nPFB\r\nT", FIELD(save.regionTrigger), 16},
+        {"PHB\r\nPX\r\nT", FIELD(save.regionTrigger), 8},
+        {"PH\r\n+\r\nT", FIELD(save.nestLevel), 1},  // the CR put back still ends the line
+        {"P\r\n+\r\nT", FIELD(save.nestLevel), 1},
         // The 0x13 put back opens an inline group and is read again inside it.
-        {"PH\x13)\r\n+\r\nT", NestLevel, 1},
-        {"S\r\nT", UseHLevels, 0},
-        {"S\r\nT", UseHLevels, 1, 1, 1},
-        {"SB3\r\nT", UseHLevels, 0, 1, 1},
-        {"SB2\r\nT", UseHLevels, 1, 1, 1},
-        {"SX3\r\nT", UseHLevels, 1, 1, 1},
-        {"\r\n+\r\n\r\nT", NestLevel, 1},
-        {"XYZ\r\n+\r\nT", NestLevel, 1},
+        {"PH\x13)\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"S\r\nT", FIELD(save.useHLevels), 0},
+        {"S\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"SB3\r\nT", FIELD(save.useHLevels), 0, 1, 1},
+        {"SB2\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"SX3\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"\r\n+\r\n\r\nT", FIELD(save.nestLevel), 1},
+        {"XYZ\r\n+\r\nT", FIELD(save.nestLevel), 1},
     };
     for (const LineCase& c : cases) {
         Harness h(c.lines);
