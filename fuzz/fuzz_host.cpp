@@ -198,7 +198,7 @@ void Checker::LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) {
 
 void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
     Call();
-    Expect(kind == kRegionKind && c == 0, "ReportRegionStart", {kind, offset, c},
+    Expect(kind == MSF_REGION_KIND && c == 0, "ReportRegionStart", {kind, offset, c},
            "not the region kind and 0");
     Expect(!OffsetsTrue() || (offset >= 0 && uint64_t(offset) <= documentSize_),
            "ReportRegionStart", {kind, offset, c}, "an offset outside the document");
@@ -207,7 +207,7 @@ void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
 
 void Checker::RegionEnd(uint32_t kind, int32_t b) {
     Call();
-    Expect(kind == kRegionKind && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
+    Expect(kind == MSF_REGION_KIND && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
     writer_.RegionEnd(kind, b);
 }
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ByteTaker in({data, size});
     fuzz::HostOptions options = fuzz::TakeHostOptions(in);
     const uint8_t how = in.Take();
-    fuzz::Bytes damage = in.Take(kSaveBlockSize);
+    fuzz::Bytes damage = in.Take(MSF_SAVE_BLOCK_SIZE);
     fuzz::Bytes document = in.Rest();
 
     fuzz::Host host(document, options);

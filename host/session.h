@@ -18,7 +18,7 @@
 namespace host {
 
 // The block that VwGetData writes and VwSetData reads back.
-using SaveData = std::array<unsigned char, kSaveBlockSize>;
+using SaveData = std::array<unsigned char, MSF_SAVE_BLOCK_SIZE>;
 
 // The trace driver's own steps, told after each one.
 class DriverObserver {

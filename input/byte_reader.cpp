@@ -8,8 +8,6 @@
 namespace manuscript {
 namespace {
 
-constexpr int32_t kBufferSizeOption = 112;
-constexpr int32_t kPositioningQuery = 24;
 constexpr uint32_t kDefaultBufferKb = 2;
 // Sizes whose byte count does not fit 32 bits are taken as a failed option.
 constexpr uint32_t kBufferKbLimit = 4194304;
@@ -21,7 +19,7 @@ uint32_t BufferKilobytes() {
     uint32_t result[4] = {0, 0, 0, 0};
     uint32_t resultSize = sizeof result;
     if (&UTGetGlobalOption == nullptr) return kDefaultBufferKb;  // no host provides it
-    if (UTGetGlobalOption(kBufferSizeOption, result, &resultSize) != 0) return kDefaultBufferKb;
+    if (UTGetGlobalOption(MSF_OPTION_BUFFER_KB, result, &resultSize) != 0) return kDefaultBufferKb;
     if (result[0] == 0 || result[0] >= kBufferKbLimit) return kDefaultBufferKb;
     return result[0];
 }
@@ -75,7 +73,7 @@ HostIo* DestroyByteReader(ByteReader* reader) {
 uint16_t RefillBuffer(ByteReader* reader) {
     HostIo* io = reader->hostIo;
     // Asked at every refill: the host may change its answer.
-    bool use64 = io->getInfo(io, kPositioningQuery, nullptr) == 0 && io->seek64 != nullptr &&
+    bool use64 = io->getInfo(io, MSF_IO_QUERY_POSITIONING, nullptr) == 0 && io->seek64 != nullptr &&
                  io->tell64 != nullptr;
     reader->bufferStart += reader->bytesInBuffer;
     uint32_t delivered = 0;
@@ -99,11 +97,9 @@ uint16_t RefillBuffer(ByteReader* reader) {
     return reader->buffer[0];
 }
 
-int32_t SeekReader(ByteReader* reader, uint32_t offset) {
-    return ReturnReader(reader, offset);
-}
+namespace {
 
-int32_t ReturnReader(ByteReader* reader, uint64_t target) {
+int32_t Reposition(ByteReader* reader, uint64_t target) {
     if (target >= reader->bufferStart && target < reader->bufferStart + reader->bytesInBuffer) {
         uint32_t inBuffer = uint32_t(target - reader->bufferStart);
         reader->bytesLeft = int32_t(reader->bytesInBuffer - inBuffer);
@@ -118,6 +114,19 @@ int32_t ReturnReader(ByteReader* reader, uint64_t target) {
     if (target > kLast32BitOffset) return 0;
     HostIo* io = reader->hostIo;
     return io->seek(io, 0, uint32_t(target));
+}
+
+}  // namespace
+
+int32_t SeekReader(ReaderCursor& cursor, uint32_t offset) {
+    return ReturnReader(cursor, offset);
+}
+
+int32_t ReturnReader(ReaderCursor& cursor, uint64_t position) {
+    HandBack(cursor);
+    int32_t result = Reposition(cursor.reader, position);
+    Retake(cursor);
+    return result;
 }
 
 }  // namespace manuscript

@@ -1,5 +1,6 @@
-// The exports that manage the two records and answer the host's questions.
-// The reading entry points live with their subsystems (text/, resume/).
+// Every export of the filter: the entry points manage the two records,
+// answer the host's questions and hand the reading to the subsystems below,
+// taking the reader's place as a cursor and handing it back.
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,6 +8,8 @@
 #include "interface/filter_instance.h"
 #include "interface/output_routines.h"
 #include "interface/start_values.h"
+#include "resume/resume.h"
+#include "text/body_scanner.h"
 
 using namespace manuscript;
 
@@ -39,6 +42,25 @@ static_assert(sizeof kBuildDate == 12 && sizeof kBuildTime == 9);
 constexpr size_t kInstanceAlignment = 64;
 constexpr size_t kInstanceBytes =
     (sizeof(FilterInstance) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+
+// The answers that are fixed numbers. The host's protocol gives them; what
+// they stand for is the host's business.
+constexpr uint32_t kInfoCode4Answer = 400;
+constexpr uint32_t kInfoCode5Answer = 440;
+constexpr uint32_t kInfoSignatureAnswer = 0x12345678;
+
+constexpr uint32_t FixedAnswer(uint16_t code) {
+    switch (code) {
+        case kInfoCode4:
+            return kInfoCode4Answer;
+        case kInfoCode5:
+            return kInfoCode5Answer;
+        case kInfoSignature:
+            return kInfoSignatureAnswer;
+        default:
+            return 0;  // codes 3, 10, 11 and 13
+    }
+}
 
 void Put16(void* out, size_t index, uint16_t value) {
     memcpy(static_cast<uint8_t*>(out) + 2 * index, &value, sizeof value);
@@ -145,6 +167,28 @@ MSF_EXPORT int16_t VwStreamSection(ByteReader*, FilterInstance* instance) {
     return 0;
 }
 
+MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr || !RoutinePlacesFilled(instance)) return -1;
+    ReaderCursor cursor = TakeCursor(reader);
+    const int16_t result = ReadChunk(cursor, instance);
+    HandBack(cursor);
+    return result;
+}
+
+MSF_EXPORT int16_t VwStreamTell(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr) return -1;
+    instance->save.resumeOffset = int32_t(CurrentOffset(reader));
+    return 0;
+}
+
+MSF_EXPORT int16_t VwStreamSeek(ByteReader* reader, FilterInstance* instance) {
+    if (reader == nullptr) return -1;
+    ReaderCursor cursor = TakeCursor(reader);
+    const int16_t result = ReturnToMark(cursor, instance);
+    HandBack(cursor);
+    return result;
+}
+
 MSF_EXPORT void VwGetData(void* destination, FilterInstance* instance) {
     memcpy(destination, &instance->save, sizeof instance->save);
 }
@@ -155,45 +199,35 @@ MSF_EXPORT void VwSetData(const void* source, FilterInstance* instance) {
 
 MSF_EXPORT int32_t VwGetInfo(void* out, uint16_t code) {
     switch (code) {
-        case 1:
-            Put16(out, 0, kSaveBlockSize);
+        case kInfoSaveBlockSize:
+            Put16(out, 0, MSF_SAVE_BLOCK_SIZE);
             break;
-        case 2:
+        case kInfoStateSize:
             Put16(out, 0, uint16_t(offsetof(FilterInstance, routines)));
             break;
-        case 3:
-            Put16(out, 0, 0);
+        case kInfoFileTypeCount:
+            Put16(out, 0, uint16_t(sizeof kFileTypeTable / sizeof kFileTypeTable[0]));
             break;
-        case 4:
-            Put16(out, 0, 400);
-            break;
-        case 5:
-            Put16(out, 0, 440);
-            break;
-        case 6:
-            Put16(out, 0, 2);
-            break;
-        case 7:
+        case kInfoFileTypes:
             Put16(out, 0, kFileTypeTable[0].id);
             Put16(out, 1, kFileTypeTable[1].id);
             break;
-        case 8:
+        case kInfoBuildDate:
             memcpy(out, kBuildDate, sizeof kBuildDate);
             break;
-        case 9:
+        case kInfoBuildTime:
             memcpy(out, kBuildTime, sizeof kBuildTime);
             break;
-        case 10:
-            Put16(out, 0, 0);
+        case kInfoCode3:
+        case kInfoCode4:
+        case kInfoCode5:
+        case kInfoCode10:
+        case kInfoCode11:
+            Put16(out, 0, uint16_t(FixedAnswer(code)));
             break;
-        case 11:
-            Put16(out, 0, 0);
-            break;
-        case 12:
-            Put32(out, 0x12345678);
-            break;
-        case 13:
-            Put32(out, 0);
+        case kInfoSignature:
+        case kInfoCode13:
+            Put32(out, FixedAnswer(code));
             break;
         default:
             return 0;

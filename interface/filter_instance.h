@@ -8,9 +8,6 @@
 
 #include "manuscript_filter.h"
 
-// Entry points of the dynamic interface; every other symbol stays hidden.
-#define MSF_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace manuscript {
 
 inline constexpr int kLevelCount = 10;  // nesting levels 0 to 9
@@ -120,7 +117,7 @@ struct FilterInstance {
 static_assert(sizeof(manuscript::TabList) == 200);
 static_assert(sizeof(manuscript::LevelFormat) == 10);
 static_assert(sizeof(manuscript::FormatBlock) == 212);
-static_assert(sizeof(manuscript::SaveBlock) == kSaveBlockSize, "the host saves 292 bytes");
+static_assert(sizeof(manuscript::SaveBlock) == MSF_SAVE_BLOCK_SIZE, "the host saves 292 bytes");
 static_assert(offsetof(FilterInstance, save) == 0);
 static_assert(offsetof(FilterInstance, routines) == 4764,
               "hosts size the state before the routine storage as 4764 bytes");

@@ -100,10 +100,10 @@ inline void ReportLineSpacing(FilterInstance* inst, int32_t spacing) {
     CallRoutine<kReportLineSpacing, ReportLineSpacingFn>(inst, 3, spacing, 0, 0);
 }
 inline void ReportRegionStart(FilterInstance* inst, int32_t offset) {
-    CallRoutine<kReportRegionStart, ReportRegionStartFn>(inst, kRegionKind, offset, 0);
+    CallRoutine<kReportRegionStart, ReportRegionStartFn>(inst, MSF_REGION_KIND, offset, 0);
 }
 inline void ReportRegionEnd(FilterInstance* inst) {
-    CallRoutine<kReportRegionEnd, ReportRegionEndFn>(inst, kRegionKind, -1);
+    CallRoutine<kReportRegionEnd, ReportRegionEndFn>(inst, MSF_REGION_KIND, -1);
 }
 inline void ReportProperty(FilterInstance* inst, int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     CallRoutine<kReportProperty, ReportPropertyFn>(inst, kind, v1, v2, v3);

@@ -1,8 +1,39 @@
 #include "interface/start_values.h"
 
-#include "definitions/format_definitions.h"
-
 namespace manuscript {
+namespace {
+
+void ClearTabList(TabList* list) {
+    for (int i = 0; i < kTabListSize; ++i) {
+        list->positions[i] = kNotSet;
+        list->types[i] = kNotSet;
+    }
+}
+
+}  // namespace
+
+void ResetFormatBlock(FilterInstance* inst, PendingBlock which) {
+    FormatBlock& block = which == kCBlock ? inst->state.cBlock : inst->state.bBlock;
+    block.attrFlags = 0;
+    block.indentMode = kNotSet;
+    ClearTabList(&block.tabs);
+    block.leftAdjust = kNotSet;
+    block.lineSpacing = kSpacingNotSet;
+    block.alignment = kNotSet;
+    block.tabCount = 0;
+}
+
+void ResetLevelTables(FilterInstance* inst) {
+    for (int level = 0; level < kLevelCount; ++level) {
+        inst->save.hLevels[level] = {0, kNotSet, kSpacingNotSet, kNotSet, -1};
+        inst->save.tLevels[level] = {0, kNotSet, kSpacingNotSet, kNotSet, 0};
+        ClearTabList(&inst->state.hLevelTabs[level]);
+        ClearTabList(&inst->state.tLevelTabs[level]);
+    }
+    // Before any definition, level 0 of the T table has one tab at 5.
+    inst->save.tLevels[0].tabCount = 1;
+    inst->state.tLevelTabs[0].positions[0] = 5;
+}
 
 void SetStartValues(FilterInstance* inst) {
     SaveBlock& save = inst->save;
@@ -12,7 +43,8 @@ void SetStartValues(FilterInstance* inst) {
     save.useHLevels = 0;
     save.regionKind = kNoRegion;
     // regionTrigger keeps what the previous document left in it.
-    save.lastAlignment = 4;  // unlike the code 1 of no definition: the first format reports it
+    save.lastAlignment =
+        kAlignmentJustified;  // not what no definition gives: the first format reports it
     save.lastLineSpacing = 0;
     save.lastLeftIndent = 0;
     save.lastFirstIndent = 0;
@@ -32,8 +64,8 @@ void SetStartValues(FilterInstance* inst) {
     state.levelIndentBase = 0;
     for (int16_t& step : state.levelIndentSteps) step = kSpacingNotSet;
     ResetLevelTables(inst);
-    ResetFormatBlock(inst, kResetCBlock);
-    ResetFormatBlock(inst, kResetBBlock);
+    ResetFormatBlock(inst, kCBlock);
+    ResetFormatBlock(inst, kBBlock);
 }
 
 }  // namespace manuscript

@@ -1,3 +1,4 @@
+// The start values of the reading state, and the resets of its parts.
 #pragma once
 
 #include "interface/filter_instance.h"
@@ -7,5 +8,14 @@ namespace manuscript {
 // The start values that VwStreamOpen gives the whole reading state.
 // regionTrigger, the registrations and self keep what they hold.
 void SetStartValues(FilterInstance* inst);
+
+// One of the two pending format blocks.
+enum PendingBlock { kCBlock = 0, kBBlock = 1 };
+
+// Every field of the block not set, its tab list empty.
+void ResetFormatBlock(FilterInstance* inst, PendingBlock which);
+
+// The start values of the level tables and their tab lists.
+void ResetLevelTables(FilterInstance* inst);
 
 }  // namespace manuscript

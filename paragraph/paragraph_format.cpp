@@ -85,17 +85,17 @@ int16_t NestingIndent(const FilterInstance* inst, int level) {
     return sum > 0 ? sum : 0;
 }
 
-// The alignment byte ("1", "2", "3") as the host's code; anything else is 1.
+// The alignment byte ("1", "2", "3") as the host's code; anything else is left.
 int16_t AlignmentCode(int16_t alignment) {
     switch (alignment) {
         case '1':
-            return 2;
+            return kAlignmentRight;
         case '2':
-            return 3;
+            return kAlignmentCentre;
         case '3':
-            return 4;
+            return kAlignmentJustified;
         default:
-            return 1;
+            return kAlignmentLeft;
     }
 }
 
@@ -117,26 +117,13 @@ TabSource ChooseTabSource(const FilterInstance* inst, int level) {
     return {nullptr, 0};
 }
 
-struct TabKind {
-    int16_t letter;
-    int32_t tabType;
-    int32_t alignChar;
-};
-constexpr TabKind kTabKinds[] = {
-    {'C', 3, 0},
-    {'D', 4, 0x2E},
-    {'I', 4, 0x2C},
-    {'R', 2, 0},
-};
-constexpr TabKind kPlainTab = {kNotSet, 1, 0};
+}  // namespace
 
 const TabKind& TabKindOf(int16_t letter) {
     for (const TabKind& kind : kTabKinds)
         if (kind.letter == letter) return kind;
     return kPlainTab;
 }
-
-}  // namespace
 
 void EmitTabStops(FilterInstance* inst) {
     TabSource source = ChooseTabSource(inst, LevelInUse(inst->save.nestLevel));

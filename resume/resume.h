@@ -7,11 +7,10 @@
 
 namespace manuscript {
 
-inline constexpr int16_t kRereadOk = 0;
-inline constexpr int16_t kRereadFailed = -1;
+inline constexpr int16_t kReturned = 0;
+inline constexpr int16_t kReturnFailed = -1;  // the data ended while definitions were re-read
 
-// Re-read the "B" (or "C") lines of the run that starts at the mark.
-int16_t RereadBDefinitions(ByteReader* reader, FilterInstance* inst);
-int16_t RereadCDefinitions(ByteReader* reader, FilterInstance* inst);
+// Rebuilds both pending blocks from their marks and moves to resumeOffset.
+int16_t ReturnToMark(ReaderCursor& cursor, FilterInstance* inst);
 
 }  // namespace manuscript

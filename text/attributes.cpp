@@ -6,7 +6,10 @@ namespace manuscript {
 namespace {
 
 // The host attribute code of each bit of attrFlags, from bit 0x0001 up.
-constexpr int32_t kAttributeCode[9] = {2, 4, 3, 11, 10, 5, 13, 6, 12};
+constexpr int32_t kAttributeCode[9] = {
+    kAttributeBold,          kAttributeUnderline,       kAttributeItalic,
+    kAttributeSuperscript,   kAttributeSubscript,       kAttributeDoubleUnderline,
+    kAttributeWordUnderline, kAttributeDottedUnderline, kAttributeStrikeOut};
 
 int32_t AttributeCode(uint16_t bit) {
     return kAttributeCode[__builtin_ctz(bit)];
@@ -18,7 +21,8 @@ constexpr uint16_t kStateOrder[] = {0x0001, 0x0080, 0x0100, 0x0004, 0x0020,
 constexpr uint16_t kTransitionOrder[] = {0x0001, 0x0080, 0x0100, 0x0020, 0x0040,
                                          0x0002, 0x0004, 0x0008, 0x0010};
 
-// The attribute pair's target for each attribute, in pair order: on when b1
+// The attribute pair's target for each attribute, listed in pair order (the
+// order in which the pair reports what changes): on when b1
 // has one of b1Any (or b1Any is 0), b2 has one of b2Any (or b2Any is 0) and
 // b2 has none of b2None.
 struct PairTarget {
@@ -36,14 +40,14 @@ constexpr PairTarget kPairTargets[] = {
 constexpr int kAttributeCount = 9;
 constexpr uint16_t kAttributeBits = 0x01FF;  // the nine bits; a restored block may hold others
 
-// Pair order, as kPairTargets lists it.
-constexpr uint16_t kPairOrder[] = {0x0001, 0x0040, 0x0004, 0x0100, 0x0010,
-                                   0x0008, 0x0002, 0x0020, 0x0080};
-static_assert([] {
-    for (int i = 0; i < kAttributeCount; ++i)
-        if (kPairOrder[i] != kPairTargets[i].bit) return false;
-    return true;
-}());
+struct Order {
+    uint16_t bits[kAttributeCount];
+};
+constexpr Order PairOrder() {
+    Order order{};
+    for (int i = 0; i < kAttributeCount; ++i) order.bits[i] = kPairTargets[i].bit;
+    return order;
+}
 
 // One of the orders as a walk over a set of attributes: bit i of ranked[set]
 // stands for the order's i-th attribute, so the set bits of ranked[set],
@@ -54,7 +58,7 @@ struct OrderWalk {
     uint16_t ranked[kAttributeBits + 1];
 };
 
-constexpr OrderWalk BuildOrderWalk(const uint16_t (&order)[kAttributeCount]) {
+constexpr OrderWalk BuildOrderWalk(const uint16_t* order) {
     OrderWalk w{};
     for (int i = 0; i < kAttributeCount; ++i) w.bitAt[i] = order[i];
     for (int set = 0; set <= kAttributeBits; ++set)
@@ -65,7 +69,7 @@ constexpr OrderWalk BuildOrderWalk(const uint16_t (&order)[kAttributeCount]) {
 
 constexpr OrderWalk kStateWalk = BuildOrderWalk(kStateOrder);
 constexpr OrderWalk kTransitionWalk = BuildOrderWalk(kTransitionOrder);
-constexpr OrderWalk kPairWalk = BuildOrderWalk(kPairOrder);
+constexpr OrderWalk kPairWalk = BuildOrderWalk(PairOrder().bits);
 
 // Calls each(bit) for the attributes of set, in the walk's order.
 template <typename Each>

@@ -1,8 +1,8 @@
-// VwStreamRead: the chunk loop, and the meaning of every body byte.
+#include "text/body_scanner.h"
+
 #include "definitions/control_parser.h"
-#include "definitions/format_definitions.h"
-#include "input/byte_reader.h"
 #include "interface/output_routines.h"
+#include "interface/start_values.h"
 #include "paragraph/paragraph_format.h"
 #include "text/attributes.h"
 #include "text/inline_groups.h"
@@ -64,8 +64,8 @@ static_assert(IsPlainCharacter(0x20) && IsPlainCharacter(0xFE) && !IsPlainCharac
               !IsPlainCharacter(0xFF) && !IsPlainCharacter(kEndOfData));
 
 // Operands missing at the end of data count as 0xFF (the low byte of kEndOfData).
-uint8_t Operand(ByteReader* reader) {
-    return uint8_t(NextByte(reader));
+uint8_t Operand(ReaderCursor& cursor) {
+    return uint8_t(NextByte(cursor));
 }
 
 // The run of characters from here on, reported one by one, with the
@@ -73,21 +73,22 @@ uint8_t Operand(ByteReader* reader) {
 // function of its own, so that the loop stays this small; a pair, the byte
 // that most often ends a run of characters, does not leave it. On a cache
 // line of its own: where the loop happens to fall moved the text figure by
-// a tenth whenever code before it changed size.
-__attribute__((noinline, aligned(64))) uint16_t ReportCharacters(ByteReader* reader,
+// a tenth whenever code before it changed size. The place is copied in and
+// out, so that the loop keeps it in registers across the reports.
+__attribute__((noinline, aligned(64))) uint16_t ReportCharacters(ReaderCursor& place,
                                                                  FilterInstance* inst,
                                                                  const ByteTable& table) {
+    ReaderCursor cursor = place;
     for (;;) {
-        // NextByte, written out for a 32-bit value: the fetched byte needs no
-        // widening before the report.
-        uint32_t c = --reader->bytesLeft < 0 ? RefillBuffer(reader) : *reader->readPtr++;
+        const uint32_t c = NextByte(cursor);
         if (IsPlainCharacter(c)) {
-            ReportChar(inst, c);
+            ReportChar(inst, uint16_t(c));
         } else if (c != kEndOfData && table.action[c] == ByteAction::kAttributePair) {
-            uint8_t b1 = Operand(reader);
-            uint8_t b2 = Operand(reader);
+            uint8_t b1 = Operand(cursor);
+            uint8_t b2 = Operand(cursor);
             ApplyAttributePair(inst, b1, b2);
         } else {
+            place = cursor;
             return uint16_t(c);
         }
     }
@@ -108,16 +109,16 @@ bool ChunkEndsAtBreak(FilterInstance* inst) {
     return ReportBreak(inst, kBreakParagraph) == 1 && inst->save.regionKind == kNoRegion;
 }
 
-ScanEnd ParagraphTerminator(ByteReader* reader, FilterInstance* inst) {
+ScanEnd ParagraphTerminator(ReaderCursor& cursor, FilterInstance* inst) {
     SaveBlock& save = inst->save;
     save.useHLevels = 0;
     if (save.regionKind != kInlineRegion) {
         // The next paragraph's definitions are read again from here on return.
-        ResetFormatBlock(inst, kResetCBlock);
-        save.cDefOffset = int32_t(CurrentOffset(reader));
+        ResetFormatBlock(inst, kCBlock);
+        save.cDefOffset = int32_t(CurrentOffset(cursor));
         if (save.stateFlags & kNoCwLine) {
             save.bDefOffset = save.cDefOffset;
-            ResetFormatBlock(inst, kResetBBlock);
+            ResetFormatBlock(inst, kBBlock);
         }
     }
     if (save.regionKind == kParserRegion) {
@@ -131,10 +132,10 @@ ScanEnd ParagraphTerminator(ByteReader* reader, FilterInstance* inst) {
     return ChunkEndsAtBreak(inst) ? ScanEnd::kChunkEnd : ScanEnd::kToLines;
 }
 
-ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
+ScanEnd ScanBody(ReaderCursor& cursor, FilterInstance* inst) {
     const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
     for (;;) {
-        uint16_t c = ReportCharacters(reader, inst, table);
+        uint16_t c = ReportCharacters(cursor, inst, table);
         if (c == kEndOfData) {
             ReportBreak(inst, kBreakDocument);  // an open region stays open
             return ScanEnd::kDocumentEnd;
@@ -146,7 +147,7 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
             case ByteAction::kDrop:
                 break;
             case ByteAction::kTerminator:
-                return ParagraphTerminator(reader, inst);
+                return ParagraphTerminator(cursor, inst);
             case ByteAction::kInTextBreak:
                 EmitParagraphFormat(inst);
                 if (ChunkEndsAtBreak(inst)) return ScanEnd::kChunkEnd;
@@ -156,8 +157,8 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
                 break;
             case ByteAction::kSpecialTabSkip2:
                 ReportSpecialChar(inst, kSpecialCharTab);
-                NextByte(reader);
-                NextByte(reader);
+                NextByte(cursor);
+                NextByte(cursor);
                 break;
             case ByteAction::kSoftHyphen:
                 ReportSpecialChar(inst, kSpecialCharSoftHyphen);
@@ -168,15 +169,15 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
             case ByteAction::kAttributePair:
                 break;  // ReportCharacters applies every pair
             case ByteAction::kInlineGroup: {
-                GroupOutcome outcome = HandleInlineGroup(reader, inst);
+                GroupOutcome outcome = HandleInlineGroup(cursor, inst);
                 if (outcome == GroupOutcome::kStopScan) return ScanEnd::kToLines;
                 if (outcome == GroupOutcome::kDocumentEnd) return ScanEnd::kDocumentEnd;
                 break;
             }
             case ByteAction::kEscape: {
-                uint8_t e = Operand(reader);
+                uint8_t e = Operand(cursor);
                 if (e == kEscapeRegionMarker) {
-                    if (HandleRegionMarker(reader, inst) == GroupOutcome::kStopScan)
+                    if (HandleRegionMarker(cursor, inst) == GroupOutcome::kStopScan)
                         return ScanEnd::kToLines;
                 } else if (e != kEscapeNothing) {
                     ApplyAttributeEscape(inst, e);
@@ -188,36 +189,40 @@ ScanEnd ScanBody(ByteReader* reader, FilterInstance* inst) {
 }
 
 }  // namespace
-}  // namespace manuscript
 
-using namespace manuscript;
-
-MSF_EXPORT int16_t VwStreamRead(ByteReader* reader, FilterInstance* instance) {
-    if (reader == nullptr || !RoutinePlacesFilled(instance)) return -1;
+int16_t ReadChunk(ReaderCursor& cursor, FilterInstance* inst) {
+    SaveBlock& save = inst->save;
     // Every chunk starts by telling the host the state in force.
-    ReportAttributeState(instance, false);
-    EmitParagraphFormat(instance);
-    ReportCharHeight(instance, instance->save.charHeight);
+    ReportAttributeState(inst, false);
+    EmitParagraphFormat(inst);
+    ReportCharHeight(inst, save.charHeight);
     for (;;) {
-        if (instance->save.scanMode != kBodyText) {
+        if (save.scanMode != kBodyText) {
             // Any other value (a restored block may bring one) reads lines.
-            if (ParseControlLines(reader, instance) == kDocumentEnded) {
-                if (instance->save.regionKind != kNoRegion) ReportRegionEnd(instance);
-                ReportBreak(instance, kBreakDocument);
-                return 0;
+            const LinesResult lines = ParseControlLines(cursor, inst);
+            if (lines.end == LinesEnd::kDocumentEnd) {
+                if (save.regionKind != kNoRegion) ReportRegionEnd(inst);
+                ReportBreak(inst, kBreakDocument);
+                return kChunkRead;
+            }
+            if (lines.attributesGiven) {
+                TransitionAttributes(inst, lines.attributes);
+                save.attrFlags = lines.attributes;
             }
             // A text starts: the host hears the settings of its own group
             // before its first byte, not at its terminator after the reset.
-            if (instance->save.scanMode == kBodyText) EmitParagraphFormat(instance);
+            if (save.scanMode == kBodyText) EmitParagraphFormat(inst);
             continue;
         }
-        switch (ScanBody(reader, instance)) {
+        switch (ScanBody(cursor, inst)) {
             case ScanEnd::kToLines:
                 break;
             case ScanEnd::kChunkEnd:
-                return 0;
+                return kChunkRead;
             case ScanEnd::kDocumentEnd:
-                return -1;
+                return kTextEnded;
         }
     }
 }
+
+}  // namespace manuscript

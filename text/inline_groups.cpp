@@ -1,5 +1,6 @@
 #include "text/inline_groups.h"
 
+#include "definitions/control_parser.h"
 #include "interface/output_routines.h"
 #include "paragraph/paragraph_format.h"
 #include "text/attributes.h"
@@ -7,16 +8,18 @@
 namespace manuscript {
 namespace {
 
-constexpr uint16_t kRegionCodeA = 1;
-constexpr uint16_t kRegionCodeB = 6;
+// The two group codes that open an inline region.
+constexpr bool IsRegionStartCode(uint16_t code) {
+    return code == 1 || code == 6;
+}
 constexpr uint16_t kBracketCode = 17;  // a character, then "]"
 constexpr uint16_t kCountedCode = 23;  // a one-digit field, discarded
 constexpr uint16_t kClosingBracket = 0x5D;
 
-GroupOutcome StartInlineRegion(ByteReader* reader, FilterInstance* inst) {
+GroupOutcome StartInlineRegion(ReaderCursor& cursor, FilterInstance* inst) {
     SaveBlock& save = inst->save;
-    ReportRegionStart(inst, int32_t(CurrentOffset(reader)));
-    NextByte(reader);  // the byte at the region's offset is not interpreted
+    ReportRegionStart(inst, int32_t(CurrentOffset(cursor)));
+    NextByte(cursor);  // the byte at the region's offset is not interpreted
     // A region of kind 1 that is open gives way: it gets no end report.
     save.regionKind = kInlineRegion;
     save.scanMode = kParagraphLines;
@@ -35,52 +38,46 @@ GroupOutcome EndInlineRegion(FilterInstance* inst) {
     return GroupOutcome::kScanOn;
 }
 
-}  // namespace
-
-void HandleGroupCode(ByteReader* reader, FilterInstance* inst, uint16_t code) {
+// Codes 17 and 23 read and report what they carry; others do nothing.
+void HandleGroupCode(ReaderCursor& cursor, FilterInstance* inst, uint16_t code) {
     if (code == kBracketCode) {
-        NextByte(reader);
-        if (ReadDecimalField(reader, 1) != 0) {
-            ReportChar(inst, uint8_t(NextByte(reader)));
+        NextByte(cursor);
+        if (ReadDecimalField(cursor, 1) != 0) {
+            ReportChar(inst, uint8_t(NextByte(cursor)));
             ReportChar(inst, kClosingBracket);
         }
     } else if (code == kCountedCode) {
-        NextByte(reader);
-        ReadDecimalField(reader, 1);
+        NextByte(cursor);
+        ReadDecimalField(cursor, 1);
     }
 }
 
-GroupOutcome SkipInlineGroup(ByteReader* reader, FilterInstance* inst) {
-    int16_t depth = 0;
-    do {
-        uint16_t c = NextByte(reader);
-        if (c == kEndOfData) {
-            ReportBreak(inst, kBreakDocument);  // document end; an open region is not closed
-            return GroupOutcome::kDocumentEnd;
-        }
-        if (c == kGroupOpener)
-            depth = int16_t(NextByte(reader) == kGroupCloser ? depth - 1 : depth + 1);
-    } while (depth >= 0);
-    return GroupOutcome::kScanOn;
+// Skips to the closing pair of the group just opened.
+GroupOutcome SkipInlineGroup(ReaderCursor& cursor, FilterInstance* inst) {
+    if (SkipGroup(cursor, EndAfterOpener::kOpensGroup)) return GroupOutcome::kScanOn;
+    ReportBreak(inst, kBreakDocument);  // document end; an open region is not closed
+    return GroupOutcome::kDocumentEnd;
 }
 
-GroupOutcome HandleInlineGroup(ByteReader* reader, FilterInstance* inst) {
-    if (inst->state.formatVersion != 2) return SkipInlineGroup(reader, inst);
+}  // namespace
+
+GroupOutcome HandleInlineGroup(ReaderCursor& cursor, FilterInstance* inst) {
+    if (inst->state.formatVersion != 2) return SkipInlineGroup(cursor, inst);
     if (inst->save.regionKind == kInlineRegion) {
         // Inside an inline region a closing pair ends it; any other pair opens
         // a nested group.
-        if (NextByte(reader) == kGroupCloser) return EndInlineRegion(inst);
-        return SkipInlineGroup(reader, inst);
+        if (NextByte(cursor) == kGroupCloser) return EndInlineRegion(inst);
+        return SkipInlineGroup(cursor, inst);
     }
-    uint16_t code = ReadDecimalField(reader, 2);
-    if (code == kRegionCodeA || code == kRegionCodeB) return StartInlineRegion(reader, inst);
-    HandleGroupCode(reader, inst, code);
-    return SkipInlineGroup(reader, inst);
+    uint16_t code = ReadDecimalField(cursor, 2);
+    if (IsRegionStartCode(code)) return StartInlineRegion(cursor, inst);
+    HandleGroupCode(cursor, inst, code);
+    return SkipInlineGroup(cursor, inst);
 }
 
-GroupOutcome HandleRegionMarker(ByteReader* reader, FilterInstance* inst) {
+GroupOutcome HandleRegionMarker(ReaderCursor& cursor, FilterInstance* inst) {
     if (inst->save.regionKind == kInlineRegion) return EndInlineRegion(inst);
-    return StartInlineRegion(reader, inst);
+    return StartInlineRegion(cursor, inst);
 }
 
 }  // namespace manuscript

@@ -536,10 +536,10 @@ TEST(DocumentListener, RandomReportsMakeABalancedDocument) {
                     listener.Break(static_cast<uint16_t>(random() % 4), 0);
                     break;
                 case 1:
-                    listener.RegionStart(kRegionKind, value % 3 == 0 ? kHeadAt : value, 0);
+                    listener.RegionStart(MSF_REGION_KIND, value % 3 == 0 ? kHeadAt : value, 0);
                     break;
                 case 2:
-                    listener.RegionEnd(kRegionKind, -1);
+                    listener.RegionEnd(MSF_REGION_KIND, -1);
                     break;
                 case 3:
                     listener.Property(static_cast<int32_t>(random() % 25), value % 16, value & 1,

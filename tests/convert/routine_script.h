@@ -77,10 +77,10 @@ class Script {
         return Add([](auto& l) { l.Break(2, 0); });
     }
     Script& RegionStart(int32_t offset = 100) {
-        return Add([offset](auto& l) { l.RegionStart(kRegionKind, offset, 0); });
+        return Add([offset](auto& l) { l.RegionStart(MSF_REGION_KIND, offset, 0); });
     }
     Script& RegionEnd() {
-        return Add([](auto& l) { l.RegionEnd(kRegionKind, -1); });
+        return Add([](auto& l) { l.RegionEnd(MSF_REGION_KIND, -1); });
     }
     // What an inline region start reports after itself: all nine attributes off.
     Script& AllOff() {

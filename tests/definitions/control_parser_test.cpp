@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "filter_harness.h"
+#include "parser_calls.h"
+#include "text/attributes.h"
 
+using definitions_test::ReadLines;
 using harness::Harness;
 using manuscript::kBodyText;
 using manuscript::kHeaderLines;
 using manuscript::kParagraphLines;
-using manuscript::ParseControlLines;
 using Log = std::vector<std::string>;
 using namespace std::string_literals;
 
@@ -25,67 +27,10 @@ uint32_t AfterLastT(const std::string& document) {
     return uint32_t(document.rfind('T') + 1);
 }
 
-// One field of the instance, as an int.
+// The field a case checks, as an int: the save block's fields are those
+// that the host's copy of the state holds.
 using Field = int (*)(const FilterInstance&);
-
-int NestLevel(const FilterInstance& f) {
-    return f.save.nestLevel;
-}
-int ScanMode(const FilterInstance& f) {
-    return f.save.scanMode;
-}
-int FormatVersion(const FilterInstance& f) {
-    return f.state.formatVersion;
-}
-int StateFlags(const FilterInstance& f) {
-    return f.save.stateFlags;
-}
-int RegionTrigger(const FilterInstance& f) {
-    return f.save.regionTrigger;
-}
-int UseHLevels(const FilterInstance& f) {
-    return f.save.useHLevels;
-}
-int BDefOffset(const FilterInstance& f) {
-    return f.save.bDefOffset;
-}
-int CDefOffset(const FilterInstance& f) {
-    return f.save.cDefOffset;
-}
-int BLeftAdjust(const FilterInstance& f) {
-    return f.state.bBlock.leftAdjust;
-}
-int BIndentMode(const FilterInstance& f) {
-    return f.state.bBlock.indentMode;
-}
-int BLineSpacing(const FilterInstance& f) {
-    return f.state.bBlock.lineSpacing;
-}
-int CLeftAdjust(const FilterInstance& f) {
-    return f.state.cBlock.leftAdjust;
-}
-int CAlignment(const FilterInstance& f) {
-    return f.state.cBlock.alignment;
-}
-int H0LineSpacing(const FilterInstance& f) {
-    return f.save.hLevels[0].lineSpacing;
-}
-int H3IndentMode(const FilterInstance& f) {
-    return f.save.hLevels[3].indentMode;
-}
-int T0LineSpacing(const FilterInstance& f) {
-    return f.save.tLevels[0].lineSpacing;
-}
-int T9Alignment(const FilterInstance& f) {
-    return f.save.tLevels[9].alignment;
-}
-int IndentBase(const FilterInstance& f) {
-    return f.state.levelIndentBase;
-}
-template <int d>
-int IndentStep(const FilterInstance& f) {
-    return f.state.levelIndentSteps[d - 1];
-}
+#define FIELD(path) [](const FilterInstance& f) { return int(f.path); }
 
 struct LineCase {
     std::string lines;
@@ -97,65 +42,65 @@ struct LineCase {
 
 TEST(ControlLines, EachLineKindChangesItsField) {
     const LineCase cases[] = {
-        {"+\r\nT", NestLevel, 1},
-        {"+\r\n+\r\n-\r\nT", NestLevel, 1},
-        {"+x\r\nT", NestLevel, 1},
-        {"-\r\nT", NestLevel, 65535},
-        {"-\r\n+\r\nT", NestLevel, 0},
-        {"*R1\r\n", FormatVersion, 1, -1},
-        {"*R1\r\n", ScanMode, kHeaderLines, -1},
-        {"*R\r\n", FormatVersion, 0, -1},
-        {"*R12\r\n", FormatVersion, 1, -1},
-        {"*X\r\n+\r\nT", NestLevel, 1},
-        {"*\r\n+\r\nT", NestLevel, 1},
-        {"BL07\r\nT", BLeftAdjust, 7},
-        {"BL123\r\nT", BLeftAdjust, 12},
-        {"BFI2\r\nT", BIndentMode, 2},
-        {"BM05\r\nBR05\r\nT", BLeftAdjust, -1},
-        {"BX\r\nT", BDefOffset, 0},
-        {"CL07\r\nT", CLeftAdjust, 7},
-        {"CFJ2\r\nT", CAlignment, '2'},
-        {"CW01\r\nT", StateFlags, 3},
-        {"CR05\r\nT", CLeftAdjust, -1},
-        {"CX\r\nT", CDefOffset, 0},
-        {"FHL0150\r\nT", H0LineSpacing, 150},
-        {"FTL0150\r\nT", T0LineSpacing, 150},
-        {"F3HI2\r\nT", H3IndentMode, 2},
-        {"F9TJ1\r\nT", T9Alignment, '1'},
-        {"F0HL0150\r\nT", H0LineSpacing, 100},
-        {"FSL0150\r\nT", BLineSpacing, 150},
-        {"F5SL0150\r\nT", BLineSpacing, 150},
-        {"FI-05\r\nT", IndentBase, -5},
-        {"FI12\r\nT", IndentBase, 12},
-        {"F3I7X\r\nT", IndentStep<3>, 7},
-        {"F3I-7\r\nT", IndentStep<3>, -7},
-        {"F9I12\r\nT", IndentStep<9>, 12},
-        {"F2I\r\nT", IndentStep<2>, 0},
-        {"FX\r\n+\r\nT", NestLevel, 1},
-        {"PHB\r\nT", RegionTrigger, 8},
-        {"PFB\r\nT", RegionTrigger, 16},
-        {"P2HB\r\nT", RegionTrigger, 8},
-        {"P0HB\r\nT", RegionTrigger, 0},
-        {"PHX\r\nT", RegionTrigger, 0},
-        {"PHB\r\nPFB\r\nT", RegionTrigger, 16},
-        {"PHB\r\nPX\r\nT", RegionTrigger, 8},
-        {"PH\r\n+\r\nT", NestLevel, 1},  // the CR put back still ends the line
-        {"P\r\n+\r\nT", NestLevel, 1},
+        {"+\r\nT", FIELD(save.nestLevel), 1},
+        {"+\r\n+\r\n-\r\nT", FIELD(save.nestLevel), 1},
+        {"+x\r\nT", FIELD(save.nestLevel), 1},
+        {"-\r\nT", FIELD(save.nestLevel), 65535},
+        {"-\r\n+\r\nT", FIELD(save.nestLevel), 0},
+        {"*R1\r\n", FIELD(state.formatVersion), 1, -1},
+        {"*R1\r\n", FIELD(save.scanMode), kHeaderLines, -1},
+        {"*R\r\n", FIELD(state.formatVersion), 0, -1},
+        {"*R12\r\n", FIELD(state.formatVersion), 1, -1},
+        {"*X\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"*\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"BL07\r\nT", FIELD(state.bBlock.leftAdjust), 7},
+        {"BL123\r\nT", FIELD(state.bBlock.leftAdjust), 12},
+        {"BFI2\r\nT", FIELD(state.bBlock.indentMode), 2},
+        {"BM05\r\nBR05\r\nT", FIELD(state.bBlock.leftAdjust), -1},
+        {"BX\r\nT", FIELD(save.bDefOffset), 0},
+        {"CL07\r\nT", FIELD(state.cBlock.leftAdjust), 7},
+        {"CFJ2\r\nT", FIELD(state.cBlock.alignment), '2'},
+        {"CW01\r\nT", FIELD(save.stateFlags), 3},
+        {"CR05\r\nT", FIELD(state.cBlock.leftAdjust), -1},
+        {"CX\r\nT", FIELD(save.cDefOffset), 0},
+        {"FHL0150\r\nT", FIELD(save.hLevels[0].lineSpacing), 150},
+        {"FTL0150\r\nT", FIELD(save.tLevels[0].lineSpacing), 150},
+        {"F3HI2\r\nT", FIELD(save.hLevels[3].indentMode), 2},
+        {"F9TJ1\r\nT", FIELD(save.tLevels[9].alignment), '1'},
+        {"F0HL0150\r\nT", FIELD(save.hLevels[0].lineSpacing), 100},
+        {"FSL0150\r\nT", FIELD(state.bBlock.lineSpacing), 150},
+        {"F5SL0150\r\nT", FIELD(state.bBlock.lineSpacing), 150},
+        {"FI-05\r\nT", FIELD(state.levelIndentBase), -5},
+        {"FI12\r\nT", FIELD(state.levelIndentBase), 12},
+        {"F3I7X\r\nT", FIELD(state.levelIndentSteps[2]), 7},
+        {"F3I-7\r\nT", FIELD(state.levelIndentSteps[2]), -7},
+        {"F9I12\r\nT", FIELD(state.levelIndentSteps[8]), 12},
+        {"F2I\r\nT", FIELD(state.levelIndentSteps[1]), 0},
+        {"FX\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"PHB\r\nT", FIELD(save.regionTrigger), 8},
+        {"PFB\r\nT", FIELD(save.regionTrigger), 16},
+        {"P2HB\r\nT", FIELD(save.regionTrigger), 8},
+        {"P0HB\r\nT", FIELD(save.regionTrigger), 0},
+        {"PHX\r\nT", FIELD(save.regionTrigger), 0},
+        {"PHB\r\nPFB\r\nT", FIELD(save.regionTrigger), 16},
+        {"PHB\r\nPX\r\nT", FIELD(save.regionTrigger), 8},
+        {"PH\r\n+\r\nT", FIELD(save.nestLevel), 1},  // the CR put back still ends the line
+        {"P\r\n+\r\nT", FIELD(save.nestLevel), 1},
         // The 0x13 put back opens an inline group and is read again inside it.
-        {"PH\x13)\r\n+\r\nT", NestLevel, 1},
-        {"S\r\nT", UseHLevels, 0},
-        {"S\r\nT", UseHLevels, 1, 1, 1},
-        {"SB3\r\nT", UseHLevels, 0, 1, 1},
-        {"SB2\r\nT", UseHLevels, 1, 1, 1},
-        {"SX3\r\nT", UseHLevels, 1, 1, 1},
-        {"\r\n+\r\n\r\nT", NestLevel, 1},
-        {"XYZ\r\n+\r\nT", NestLevel, 1},
+        {"PH\x13)\r\n+\r\nT", FIELD(save.nestLevel), 1},
+        {"S\r\nT", FIELD(save.useHLevels), 0},
+        {"S\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"SB3\r\nT", FIELD(save.useHLevels), 0, 1, 1},
+        {"SB2\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"SX3\r\nT", FIELD(save.useHLevels), 1, 1, 1},
+        {"\r\n+\r\n\r\nT", FIELD(save.nestLevel), 1},
+        {"XYZ\r\n+\r\nT", FIELD(save.nestLevel), 1},
     };
     for (const LineCase& c : cases) {
         Harness h(c.lines);
         h.save().scanMode = kParagraphLines;
         h.state().levelMode = c.levelMode;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), c.result) << c.lines;
+        EXPECT_EQ(ReadLines(h), c.result) << c.lines;
         EXPECT_EQ(c.field(*h.inst), c.expected) << c.lines;
         if (c.result == 1) {
             EXPECT_EQ(h.save().scanMode, kBodyText) << c.lines;
@@ -192,7 +137,7 @@ TEST(ControlLines, LineEndsOnlyAtCrLf) {
     for (const auto& [lines, level] : cases) {
         Harness h(lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << lines;
+        EXPECT_EQ(ReadLines(h), 1) << lines;
         EXPECT_EQ(h.save().nestLevel, level) << lines;
         EXPECT_EQ(h.Offset(), AfterLastT(lines)) << lines;
     }
@@ -217,12 +162,12 @@ TEST(ControlLines, EndOfDataOrStarEEndsTheDocument) {
     for (const auto& [lines, level] : cases) {
         Harness h(lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), -1) << lines;
+        EXPECT_EQ(ReadLines(h), -1) << lines;
         EXPECT_EQ(h.save().nestLevel, level) << lines;
         EXPECT_EQ(h.save().scanMode, kParagraphLines) << lines;
     }
     Harness h("*E\r\n+\r\n");
-    ParseControlLines(h.reader, h.inst);
+    ReadLines(h);
     EXPECT_EQ(h.Offset(), 2u);  // the rest of the "*E" line is not read
 }
 
@@ -245,7 +190,7 @@ TEST(ControlLines, StarBSwitchesToTheBody) {
         h.save().bDefOffset = 7;
         h.save().cDefOffset = 8;
         h.save().attrFlags = 0x0105;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         EXPECT_EQ(h.save().scanMode, kParagraphLines) << c.lines;
         EXPECT_EQ(h.state().levelMode, c.levelModeAfter) << c.lines;
         EXPECT_EQ(h.save().bDefOffset, -1) << c.lines;
@@ -282,7 +227,7 @@ TEST(ControlLines, TextStartsAtTheVersionsTextByteOrAtT) {
     for (const Case& c : cases) {
         Harness h(c.lines);
         h.save().scanMode = kParagraphLines;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         EXPECT_EQ(h.save().scanMode, kBodyText) << c.lines;
         EXPECT_EQ(h.save().nestLevel, c.level) << c.lines;
         EXPECT_EQ(h.Offset(), c.textStart ? c.textStart : AfterLastT(c.lines)) << c.lines;
@@ -301,7 +246,7 @@ TEST(ControlLines, RecordsTheOffsetsOfTheFirstBAndCLines) {
         h.save().cDefOffset = 98;
         h.state().bBlock.indentMode = 2;
         h.state().cBlock.indentMode = 2;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1);
+        EXPECT_EQ(ReadLines(h), 1);
         const auto& state = h.state();
         bool inline_region = regionKind == manuscript::kInlineRegion;
         EXPECT_EQ(h.save().bDefOffset, inline_region ? 99 : 3) << regionKind;
@@ -322,14 +267,14 @@ TEST(ControlLines, EveryCallStartsANewGroup) {
     Harness h(first + "BFL0150\r\nCL02\r\nTy");
     h.save().scanMode = kParagraphLines;
     h.save().stateFlags = 3;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().stateFlags, 3);
     EXPECT_EQ(h.save().bDefOffset, 4);
     EXPECT_EQ(h.save().cDefOffset, 0);
     EXPECT_EQ(h.Next(), 'x');  // the body scan's part
     EXPECT_EQ(h.Next(), 0);
     h.save().scanMode = kParagraphLines;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().stateFlags, 7);
     EXPECT_EQ(h.save().bDefOffset, int32_t(first.size()));
     EXPECT_EQ(h.save().cDefOffset, int32_t(first.size()) + 9);
@@ -357,14 +302,14 @@ TEST(ControlLines, HeaderFnLinePassesOverTheNamedArea) {
     };
     for (const Case& c : cases) {
         Harness h(c.lines);
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), c.result) << c.what;
+        EXPECT_EQ(ReadLines(h), c.result) << c.what;
         EXPECT_EQ(h.state().namedDefsOffset, c.areaOffset) << c.what;
         EXPECT_EQ(h.save().nestLevel, c.level) << c.what;
         EXPECT_EQ(h.state().bBlock.lineSpacing, 100) << c.what;
     }
     Harness body("FNA\0\r\n+\r\nTx"s);
     body.save().scanMode = kParagraphLines;
-    EXPECT_EQ(ParseControlLines(body.reader, body.inst), 1);
+    EXPECT_EQ(ReadLines(body), 1);
     EXPECT_EQ(body.state().namedDefsOffset, -1);
     EXPECT_EQ(body.save().nestLevel, 1);
 }
@@ -373,9 +318,9 @@ TEST(ControlLines, BGLineAppliesANamedDefinition) {
     const std::string header = "FNHead\0BFL0150FN\0\r\n*B\r\n"s;
     Harness h(header + "+\r\nBGHead\0\r\n+\r\nTx"s);
     h.state().bBlock.indentMode = 3;
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.state().namedDefsOffset, 0);
-    ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    ASSERT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.state().bBlock.lineSpacing, 150);
     EXPECT_EQ(h.state().bBlock.indentMode, -1);  // reset at the "BG" line
     EXPECT_EQ(h.save().bDefOffset, int32_t(header.size()) + 3);
@@ -392,7 +337,7 @@ TEST(ControlLines, BGLineWithoutEntryLeavesTheResetBlock) {
         Harness h(lines);
         h.save().scanMode = lines[0] == 'B' ? kParagraphLines : kHeaderLines;
         h.state().bBlock.lineSpacing = 120;
-        while (h.save().scanMode != kBodyText) ASSERT_EQ(ParseControlLines(h.reader, h.inst), 1);
+        while (h.save().scanMode != kBodyText) ASSERT_EQ(ReadLines(h), 1);
         EXPECT_EQ(h.state().bBlock.lineSpacing, 100) << lines;
         EXPECT_EQ(h.save().nestLevel, 1) << lines;
         EXPECT_EQ(h.Offset(), AfterLastT(lines)) << lines;
@@ -406,7 +351,7 @@ TEST(ControlLines, BGNameRunsOverTheLineEnd) {
     Harness h(lines + "FNX\0FN\0"s);
     h.save().scanMode = kParagraphLines;
     h.state().namedDefsOffset = int32_t(lines.size());
-    EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1);
+    EXPECT_EQ(ReadLines(h), 1);
     EXPECT_EQ(h.save().nestLevel, 1);
     EXPECT_EQ(h.Offset(), AfterLastT(lines));
 }
@@ -429,7 +374,7 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
         h.save().regionTrigger = c.triggerBefore;
         h.state().cBlock.attrFlags = 0x0005;
         h.save().attrFlags = 0x0080;
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << c.lines;
+        EXPECT_EQ(ReadLines(h), 1) << c.lines;
         uint32_t text = AfterLastT(c.lines);
         Log expected;
         if (c.opens) expected = {"ReportRegionStart 0xA00A0000 " + std::to_string(text) + " 0"};
@@ -442,8 +387,9 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
     }
 }
 
-// In the body, a "T" line reports the change to the attributes of the level
-// format in force: H level with useHLevels, T level in levelMode, else T level 0.
+// In the body, a "T" line gives the attributes of the level format in force:
+// H level with useHLevels, T level in levelMode, else T level 0. The parser
+// reports nothing itself; the change it gives is what the host hears.
 TEST(ControlLines, BodyTLineMovesToTheLevelsAttributes) {
     struct Case {
         uint16_t useHLevels;
@@ -480,9 +426,13 @@ TEST(ControlLines, BodyTLineMovesToTheLevelsAttributes) {
         h.save().nestLevel = c.nestLevel;
         std::string what = std::to_string(c.useHLevels) + " " + std::to_string(c.levelMode) + " " +
                            std::to_string(c.nestLevel);
-        EXPECT_EQ(ParseControlLines(h.reader, h.inst), 1) << what;
+        const manuscript::LinesResult result = definitions_test::ParseLines(h);
+        EXPECT_EQ(result.end, manuscript::LinesEnd::kText) << what;
+        EXPECT_TRUE(result.attributesGiven) << what;
+        EXPECT_EQ(result.attributes, c.after) << what;
+        EXPECT_TRUE(h.log.empty()) << what;
+        manuscript::TransitionAttributes(h.inst, result.attributes);
         EXPECT_EQ(h.log, c.reports) << what;
-        EXPECT_EQ(h.save().attrFlags, c.after) << what;
         EXPECT_EQ(h.save().scanMode, kBodyText) << what;
         EXPECT_EQ(h.Offset(), 1u) << what;
     }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "filter_harness.h"
+#include "parser_calls.h"
 
+using definitions_test::HeldCursor;
 using harness::Harness;
 using manuscript::DefinitionTarget;
 using manuscript::FormatBlock;
@@ -25,7 +27,7 @@ constexpr uint16_t kCR = '\r';
 
 // Reads one definition of text into cBlock; returns the byte left unread.
 uint16_t ReadIntoCBlock(Harness& h, bool restoring = false) {
-    ParseFormatDefinition(h.reader, h.inst, DefinitionTarget::kCBlock, 0, restoring);
+    ParseFormatDefinition(HeldCursor(h), h.inst, DefinitionTarget::kCBlock, 0, restoring);
     return h.Next();
 }
 
@@ -91,7 +93,7 @@ TEST(TabListDefinition, ReadsPositionsTypesAndCount) {
     };
     for (const TabListCase& c : cases) {
         Harness h("T" + c.text);
-        ParseFormatDefinition(h.reader, h.inst, DefinitionTarget::kBBlock, 0, false);
+        ParseFormatDefinition(HeldCursor(h), h.inst, DefinitionTarget::kBBlock, 0, false);
         const FormatBlock& block = h.state().bBlock;
         ASSERT_EQ(block.tabCount, int16_t(c.positions.size())) << c.text;
         for (size_t i = 0; i < c.positions.size(); ++i) {
@@ -110,7 +112,7 @@ TEST(TabListDefinition, EntriesBeyondTheListKeepWhatTheyHeld) {
         list.positions[i] = 77;
         list.types[i] = 'D';
     }
-    EXPECT_EQ(ParseTabList(h.reader, &list), 2);
+    EXPECT_EQ(ParseTabList(HeldCursor(h), &list), 2);
     EXPECT_EQ(list.positions[0], 10);
     EXPECT_EQ(list.types[0], 'R');
     EXPECT_EQ(list.positions[1], 20);
@@ -128,7 +130,7 @@ TEST(TabListDefinition, ListOfSixtyEntriesKeepsTheFirstFifty) {
     Harness h(text + "\r\n");
     FormatBlock& block = h.state().bBlock;
     block.leftAdjust = 33;  // the field right after the tab list
-    ParseFormatDefinition(h.reader, h.inst, DefinitionTarget::kBBlock, 0, false);
+    ParseFormatDefinition(HeldCursor(h), h.inst, DefinitionTarget::kBBlock, 0, false);
     EXPECT_EQ(block.tabCount, 50);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(block.tabs.positions[i], 10 + i) << "entry " << i;
@@ -183,7 +185,7 @@ TEST(ValueDefinitions, ReadTheirDigitsAndStoreTheirField) {
 TEST(LevelDefinitions, FillOnlyTheEntryOfTheirLevel) {
     Harness h("A00001L0150I2J3T04D08\r\n");
     for (int i = 0; i < 5; ++i)
-        ParseFormatDefinition(h.reader, h.inst, DefinitionTarget::kHLevels, 7, false);
+        ParseFormatDefinition(HeldCursor(h), h.inst, DefinitionTarget::kHLevels, 7, false);
     const manuscript::LevelFormat& h7 = h.save().hLevels[7];
     EXPECT_EQ(h7.attrFlags, 0x0001);
     EXPECT_EQ(h7.lineSpacing, 150);
@@ -221,18 +223,18 @@ TEST(TabListDefinition, MarksTabsChangedOnlyForBlocksOutsideARestore) {
     for (const Case& c : cases) {
         Harness h("T05,10\r\n");
         h.save().formatChanged = 0x000C;  // the bits without effect stay as they are
-        ParseFormatDefinition(h.reader, h.inst, c.target, 2, c.restoring);
+        ParseFormatDefinition(HeldCursor(h), h.inst, c.target, 2, c.restoring);
         EXPECT_EQ(h.save().formatChanged, c.marked ? 0x000E : 0x000C)
             << int(c.target) << " restoring " << c.restoring;
     }
     Harness restored("T05,10\r\n");
-    ParseFormatDefinition(restored.reader, restored.inst, DefinitionTarget::kCBlock, 0, true);
+    ParseFormatDefinition(HeldCursor(restored), restored.inst, DefinitionTarget::kCBlock, 0, true);
     EXPECT_EQ(restored.state().cBlock.tabCount, 2);  // restoring still stores the list
 }
 
 TEST(FormatBlockReset, PutsTheChosenBlockBackToItsResetValues) {
     Harness h("T05,10R15\r\n");
-    ParseFormatDefinition(h.reader, h.inst, DefinitionTarget::kBBlock, 0, false);
+    ParseFormatDefinition(HeldCursor(h), h.inst, DefinitionTarget::kBBlock, 0, false);
     FormatBlock& b = h.state().bBlock;
     b.attrFlags = 5;
     b.indentMode = 2;
@@ -241,7 +243,7 @@ TEST(FormatBlockReset, PutsTheChosenBlockBackToItsResetValues) {
     b.alignment = '1';
     h.state().cBlock = b;
 
-    manuscript::ResetFormatBlock(h.inst, manuscript::kResetBBlock);
+    manuscript::ResetFormatBlock(h.inst, manuscript::kBBlock);
     EXPECT_EQ(b.attrFlags, 0);
     EXPECT_EQ(b.indentMode, -1);
     EXPECT_EQ(b.leftAdjust, -1);
@@ -254,7 +256,7 @@ TEST(FormatBlockReset, PutsTheChosenBlockBackToItsResetValues) {
     }
     EXPECT_EQ(h.state().cBlock.lineSpacing, 150);  // the other block is left alone
 
-    manuscript::ResetFormatBlock(h.inst, manuscript::kResetCBlock);
+    manuscript::ResetFormatBlock(h.inst, manuscript::kCBlock);
     EXPECT_EQ(std::memcmp(&h.state().cBlock, &b, sizeof b), 0);
 }
 

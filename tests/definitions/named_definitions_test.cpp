@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "filter_harness.h"
+#include "parser_calls.h"
 
+using definitions_test::HeldCursor;
 using harness::Harness;
 using manuscript::FormatBlock;
 using manuscript::kEndOfData;
@@ -34,8 +36,8 @@ struct Lookup {
 // Puts the reader on the name and looks it up; the area starts at offset 0.
 void LookUp(Harness& h, const Lookup& lookup) {
     h.state().namedDefsOffset = 0;
-    manuscript::SeekReader(h.reader, lookup.NameOffset());
-    LookupNamedDefinition(h.reader, h.inst);
+    manuscript::SeekReader(HeldCursor(h), lookup.NameOffset());
+    LookupNamedDefinition(HeldCursor(h), h.inst);
 }
 
 bool SameBlock(const FormatBlock& a, const FormatBlock& b) {
@@ -162,7 +164,7 @@ TEST(NamedDefinitionLookup, EndOfDataEndsTheSearchOrTheEntry) {
         std::string before = "Head\0!\r\n"s;
         Harness h(before + c.area);
         h.state().namedDefsOffset = int32_t(before.size());
-        LookupNamedDefinition(h.reader, h.inst);
+        LookupNamedDefinition(HeldCursor(h), h.inst);
         EXPECT_EQ(h.state().bBlock.lineSpacing, c.lineSpacing) << c.what;
         EXPECT_EQ(h.state().bBlock.indentMode, c.indentMode) << c.what;
         EXPECT_EQ(h.Offset(), 5u) << c.what;

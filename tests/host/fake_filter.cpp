@@ -10,7 +10,7 @@
 
 struct FilterInstance {
     int32_t resumeOffset;  // the save block's first word
-    unsigned char restOfSave[kSaveBlockSize - sizeof(int32_t)];
+    unsigned char restOfSave[MSF_SAVE_BLOCK_SIZE - sizeof(int32_t)];
     VwRoutine routines[kOutputRoutineMaxId + 1];
     uint32_t user1;
     uint32_t user2;
@@ -73,10 +73,10 @@ static int32_t GetInfo(void*, uint16_t) {
     return 0;
 }
 static void GetData(void* out, FilterInstance* f) {
-    std::memcpy(out, f, kSaveBlockSize);
+    std::memcpy(out, f, MSF_SAVE_BLOCK_SIZE);
 }
 static void SetData(const void* in, FilterInstance* f) {
-    std::memcpy(f, in, kSaveBlockSize);
+    std::memcpy(f, in, MSF_SAVE_BLOCK_SIZE);
 }
 
 static void LocalUp(HostIo* io, ByteReader** readerOut, FilterInstance* f) {

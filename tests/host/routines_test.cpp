@@ -28,7 +28,7 @@ TEST_F(Routines, CallWithoutTheUserValuesIsMarked) {
     HostReportChar(72, kUserValue2, kUserValue1);
     HostReportChar(72, kUserValue1, 0);
     HostReportProperty(8, 2, 1, 0, 0, kUserValue2);
-    HostReportRegionEnd(kRegionKind, -1, kUserValue1, kUserValue2);
+    HostReportRegionEnd(MSF_REGION_KIND, -1, kUserValue1, kUserValue2);
     EXPECT_EQ(out.str(),
               "ReportChar 72\n"
               "ReportChar 72 !user\n"
@@ -64,7 +64,7 @@ TEST_F(Routines, EveryRoutineHasItsLine) {
     HostReportTabStop(&tab, kUserValue1, kUserValue2);
     HostReportSectionStart(0, 0, 0, kUserValue1, kUserValue2);
     HostReportLineSpacing(3, 240, 0, 0, kUserValue1, kUserValue2);
-    HostReportRegionStart(kRegionKind, 12, 0, kUserValue1, kUserValue2);
+    HostReportRegionStart(MSF_REGION_KIND, 12, 0, kUserValue1, kUserValue2);
     HostReportProperty(13, -720, 0, 288, kUserValue1, kUserValue2);
     EXPECT_EQ(out.str(),
               "ReportSpecialChar 3\n"

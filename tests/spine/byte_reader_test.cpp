@@ -22,6 +22,7 @@ using manuscript::SeekReader;
 using manuscript::UngetByte;
 using spine::ScriptedHost;
 using Calls = std::vector<std::string>;
+using Cursor = manuscript::ReaderCursor;
 
 namespace {
 
@@ -48,10 +49,26 @@ namespace {
 constexpr uint32_t kBuffer = 1024;  // one kilobyte, set by every fixture
 const Calls kPlainRefill = {"getInfo 24", "tell64", "read 1024"};
 
-struct ReaderDeleter {
-    void operator()(ByteReader* reader) const { manuscript::DestroyByteReader(reader); }
+// A reader and the cursor that reads it, as an entry point holds them.
+class Reader {
+  public:
+    explicit Reader(ByteReader* record)
+        : record_(record), cursor_(record ? manuscript::TakeCursor(record) : Cursor{}) {}
+    ~Reader() {
+        if (record_ != nullptr) manuscript::DestroyByteReader(record_);
+    }
+    Reader(Reader&& other) noexcept : record_(other.record_), cursor_(other.cursor_) {
+        other.record_ = nullptr;
+    }
+    Reader& operator=(Reader&&) = delete;
+
+    bool Created() const { return record_ != nullptr; }
+    Cursor& get() { return cursor_; }
+
+  private:
+    ByteReader* record_;
+    Cursor cursor_;
 };
-using Reader = std::unique_ptr<ByteReader, ReaderDeleter>;
 
 // Bytes that never repeat with the buffer's period, 0xFF among them.
 std::string Pattern(size_t size) {
@@ -70,11 +87,11 @@ class ByteReaderTest : public testing::Test {
 
     Reader Open(ScriptedHost& host) {
         Reader reader(manuscript::CreateByteReader(host.io()));
-        EXPECT_NE(reader, nullptr);
+        EXPECT_TRUE(reader.Created());
         return reader;
     }
     // Fetches count bytes, checking each against the document.
-    void Skip(ByteReader* reader, const ScriptedHost& host, size_t count) {
+    void Skip(Cursor& reader, const ScriptedHost& host, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             size_t offset = CurrentOffset(reader);
             ASSERT_EQ(NextByte(reader), ByteAt(host.document, offset)) << "at " << offset;

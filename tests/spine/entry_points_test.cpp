@@ -1,7 +1,7 @@
 // The filter as a host sees it: the library loaded at run time, VwGetRtns the
 // one symbol looked up, every other entry point called through the entry table.
-// The instance layout of interface/filter_instance.h is read to check fields
-// that no entry point shows.
+// The instance layout of interface/filter_instance.h is read where a test
+// damages a record or checks the fields of the save block.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -19,7 +19,6 @@
 #include "interface/filter_instance.h"
 #include "scripted_host_io.h"
 
-using manuscript::ReadingState;
 using manuscript::SaveBlock;
 using spine::ScriptedHost;
 
@@ -347,86 +346,74 @@ TEST_F(EntryPointsTest, StreamOpenWithoutInfoStillStartsTheState) {
     EXPECT_EQ(s.Saved().charHeight, 24);
 }
 
-void ExpectStartValues(const SaveBlock& b, uint16_t regionTrigger) {
-    EXPECT_EQ(b.resumeOffset, 0);
-    EXPECT_EQ(b.scanMode, 0);
-    EXPECT_EQ(b.stateFlags, 7);
-    EXPECT_EQ(b.useHLevels, 0);
-    EXPECT_EQ(b.regionKind, 0);
-    EXPECT_EQ(b.regionTrigger, regionTrigger);
-    EXPECT_EQ(b.lastAlignment, 4);
-    EXPECT_EQ(b.lastLineSpacing, 0);
-    EXPECT_EQ(b.lastLeftIndent, 0);
-    EXPECT_EQ(b.lastFirstIndent, 0);
-    EXPECT_TRUE(b.formatChanged & manuscript::kTabsChanged);
-    EXPECT_EQ(b.charHeight, 24);
-    EXPECT_EQ(b.attrFlags, 0);
-    EXPECT_EQ(b.savedAttrFlags, 0);
-    EXPECT_EQ(b.nestLevel, 0);
-    EXPECT_EQ(b.cDefOffset, -1);
-    EXPECT_EQ(b.bDefOffset, -1);
-    for (int level = 0; level < manuscript::kLevelCount; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        for (const manuscript::LevelFormat& f : {b.hLevels[level], b.tLevels[level]}) {
-            EXPECT_EQ(f.attrFlags, 0);
-            EXPECT_EQ(f.indentMode, -1);
-            EXPECT_EQ(f.lineSpacing, 100);
-            EXPECT_EQ(f.alignment, -1);
-        }
-        EXPECT_EQ(b.hLevels[level].tabCount, -1);
-        EXPECT_EQ(b.tLevels[level].tabCount, level == 0 ? 1 : 0);
-    }
+void RecordProperty(int32_t kind, int32_t v1, int32_t v2, int32_t v3, uint32_t, uint32_t) {
+    g_reports.push_back("property " + std::to_string(kind) + " " + std::to_string(v1) + " " +
+                        std::to_string(v2) + " " + std::to_string(v3));
+}
+void RecordLineSpacing(int32_t a, int32_t spacing, int32_t, int32_t, uint32_t, uint32_t) {
+    g_reports.push_back("spacing " + std::to_string(a) + " " + std::to_string(spacing));
+}
+void RecordTab(const TabStopRecord* tab, uint32_t, uint32_t) {
+    g_reports.push_back("tab " + std::to_string(tab->tabType) + " " +
+                        std::to_string(tab->alignChar) + " " + std::to_string(tab->position));
+}
+void RecordCharHeight(uint16_t height, uint32_t, uint32_t) {
+    g_reports.push_back("height " + std::to_string(height));
+}
+int16_t RecordBreak(uint16_t code, uint16_t, uint32_t, uint32_t) {
+    g_reports.push_back("break " + std::to_string(code));
+    return 0;
 }
 
-void ExpectTabList(const manuscript::TabList& tabs, int16_t firstPosition) {
-    EXPECT_EQ(tabs.positions[0], firstPosition);
-    for (int i = 1; i < manuscript::kTabListSize; ++i) EXPECT_EQ(tabs.positions[i], -1);
-    for (int16_t type : tabs.types) EXPECT_EQ(type, -1);
+// What the first VwStreamRead of an empty document tells the host: the start
+// state as the chunk start reports it, then the document end.
+std::vector<std::string> FirstChunk(Session& s) {
+    g_api.setSoRtn(kReportProperty, Routine(&RecordProperty), s.instance);
+    g_api.setSoRtn(kReportLineSpacing, Routine(&RecordLineSpacing), s.instance);
+    g_api.setSoRtn(kReportTabStop, Routine(&RecordTab), s.instance);
+    g_api.setSoRtn(kReportCharHeight, Routine(&RecordCharHeight), s.instance);
+    g_api.setSoRtn(kReportBreak, Routine(&RecordBreak), s.instance);
+    g_reports.clear();
+    EXPECT_EQ(g_api.streamRead(s.reader, s.instance), 0);
+    return g_reports;
 }
 
-void ExpectStartState(const ReadingState& s) {
-    EXPECT_EQ(s.namedDefsOffset, -1);
-    EXPECT_EQ(s.formatVersion, 2);
-    EXPECT_EQ(s.levelMode, 0);
-    EXPECT_EQ(s.levelIndentBase, 0);
-    for (int16_t step : s.levelIndentSteps) EXPECT_EQ(step, 100);
-    for (int level = 0; level < manuscript::kLevelCount; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        ExpectTabList(s.hLevelTabs[level], -1);
-        ExpectTabList(s.tLevelTabs[level], level == 0 ? 5 : -1);
-    }
-    for (const manuscript::FormatBlock& block : {s.cBlock, s.bBlock}) {
-        EXPECT_EQ(block.attrFlags, 0);
-        EXPECT_EQ(block.indentMode, -1);
-        ExpectTabList(block.tabs, -1);
-        EXPECT_EQ(block.leftAdjust, -1);
-        EXPECT_EQ(block.lineSpacing, 100);
-        EXPECT_EQ(block.alignment, -1);
-        EXPECT_EQ(block.tabCount, 0);
-    }
-}
+// No attribute on; alignment code 1, line spacing 240 and one plain tab stop
+// at 720 (5 units), each reported because it differs from what the host was
+// last told; character height 24.
+const std::vector<std::string> kStartChunk = {
+    "property 12 1 0 0", "spacing 3 240", "property 21 0 0 0", "tab 1 0 720", "property 23 0 0 0",
+    "height 24",         "break 2"};
 
 TEST_F(EntryPointsTest, StreamOpenSetsTheStartValues) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
-    {
-        SCOPED_TRACE("save block through VwGetData");
-        ExpectStartValues(s.Saved(), 0);
-    }
-    SCOPED_TRACE("reading state");
-    ExpectStartState(s.instance->state);
+    // The persisted fields that the host's returns rely on: no mark yet, and
+    // no definitions to read again (a return reads nothing).
+    EXPECT_EQ(s.Saved().resumeOffset, 0);
+    EXPECT_EQ(s.Saved().bDefOffset, -1);
+    EXPECT_EQ(s.Saved().cDefOffset, -1);
+    EXPECT_EQ(FirstChunk(s), kStartChunk);
+    s.host.calls.clear();
+    EXPECT_EQ(g_api.streamSeek(s.reader, s.instance), 0);
+    EXPECT_EQ(s.host.calls, std::vector<std::string>{"seek 0 0"});
 }
 
 // A second open starts the state afresh but keeps regionTrigger, the routines
 // and the user values.
 TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
+    Session fresh;
+    g_api.streamOpen(fresh.reader, nullptr, nullptr, nullptr, fresh.instance);
+    SaveBlock expected = fresh.Saved();
+    expected.regionTrigger = 16;
+
     Session s;
     g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
     g_api.setUser(5, 6, s.instance);
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
 
     // As if a document had been read: every state byte changed, trigger 16.
-    unsigned char used[kSaveBlockSize];
+    unsigned char used[MSF_SAVE_BLOCK_SIZE];
     std::memset(used, 0x5A, sizeof used);
     uint16_t trigger = 16;
     std::memcpy(used + offsetof(SaveBlock, regionTrigger), &trigger, sizeof trigger);
@@ -435,14 +422,18 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
     const std::vector<unsigned char> before = s.Bytes();
 
     EXPECT_EQ(g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance), 0);
-    ExpectStartValues(s.Saved(), 16);
-    ExpectStartState(s.instance->state);
-    const std::vector<unsigned char> after = s.Bytes();
+    const SaveBlock after = s.Saved();
+    std::memcpy(expected.unused, after.unused, sizeof expected.unused);  // bytes of no meaning
+    EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
+    const std::vector<unsigned char> bytes = s.Bytes();
     const size_t registrations = offsetof(FilterInstance, routines);
     EXPECT_TRUE(
-        std::equal(before.begin() + registrations, before.end(), after.begin() + registrations));
+        std::equal(before.begin() + registrations, before.end(), bytes.begin() + registrations));
     g_api.streamSection(s.reader, s.instance);
     EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 5 6"});
+    // The reading state, which no entry point shows, starts afresh too: the
+    // host hears the start state.
+    EXPECT_EQ(FirstChunk(s), kStartChunk);
 }
 
 // ---- VwGetData and VwSetData ----------------------------------------------------------
@@ -450,34 +441,34 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
 TEST_F(EntryPointsTest, GetDataCopiesExactlyTheSaveBlock) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
-    unsigned char out[kSaveBlockSize + 8];
+    unsigned char out[MSF_SAVE_BLOCK_SIZE + 8];
     std::memset(out, kUntouched, sizeof out);
     g_api.getData(out, s.instance);
-    EXPECT_EQ(std::memcmp(out, s.instance, kSaveBlockSize), 0);
-    for (size_t i = kSaveBlockSize; i < sizeof out; ++i) EXPECT_EQ(out[i], kUntouched);
+    EXPECT_EQ(std::memcmp(out, s.instance, MSF_SAVE_BLOCK_SIZE), 0);
+    for (size_t i = MSF_SAVE_BLOCK_SIZE; i < sizeof out; ++i) EXPECT_EQ(out[i], kUntouched);
 }
 
 TEST_F(EntryPointsTest, SetDataReplacesOnlyTheSaveBlock) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
     const std::vector<unsigned char> before = s.Bytes();
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     for (size_t i = 0; i < sizeof block; ++i) block[i] = uint8_t(i * 7 + 1);
 
     g_api.setData(block, s.instance);
-    unsigned char copy[kSaveBlockSize];
+    unsigned char copy[MSF_SAVE_BLOCK_SIZE];
     g_api.getData(copy, s.instance);
     EXPECT_EQ(std::memcmp(copy, block, sizeof block), 0);
     const std::vector<unsigned char> after = s.Bytes();
-    EXPECT_TRUE(
-        std::equal(before.begin() + kSaveBlockSize, before.end(), after.begin() + kSaveBlockSize));
+    EXPECT_TRUE(std::equal(before.begin() + MSF_SAVE_BLOCK_SIZE, before.end(),
+                           after.begin() + MSF_SAVE_BLOCK_SIZE));
 }
 
 TEST_F(EntryPointsTest, GetDataThenSetDataLeavesTheInstanceUnchanged) {
     Session s;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
     const std::vector<unsigned char> before = s.Bytes();
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     g_api.getData(block, s.instance);
     g_api.setData(block, s.instance);
     EXPECT_EQ(s.Bytes(), before);
@@ -494,7 +485,7 @@ TEST_F(EntryPointsTest, AllocProcGivesAZeroFilledInstanceThatKnowsItself) {
 
     FilterInstance* instance = g_api.allocProc();
     ASSERT_NE(instance, nullptr);
-    unsigned char block[kSaveBlockSize];
+    unsigned char block[MSF_SAVE_BLOCK_SIZE];
     std::memset(block, kUntouched, sizeof block);
     g_api.getData(block, instance);
     for (unsigned char byte : block) ASSERT_EQ(byte, 0);
