@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "host/attribute_codes.h"
 #include "host/filter_entries.h"
 #include "host/global_option.h"
 #include "host/routines.h"
@@ -48,11 +49,6 @@ std::string Join(const char* name, std::initializer_list<int64_t> values) {
 
 void Expect(bool holds, const char* name, std::initializer_list<int64_t> values, const char* why) {
     if (!holds) Fail(Join(name, values) + ": " + why);
-}
-
-bool IsAttributeCode(int32_t code) {
-    static constexpr int32_t kCodes[] = {2, 3, 4, 5, 6, 10, 11, 12, 13};
-    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
 // Named lookups may each read the area again: lookups times area is the one
@@ -215,7 +211,7 @@ void Checker::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     Call();
     switch (kind) {
         case kPropertyAttribute:
-            Expect(IsAttributeCode(v1) && (v2 == 0 || v2 == 1) && v3 == 0, "ReportProperty",
+            Expect(host::IsAttributeCode(v1) && (v2 == 0 || v2 == 1) && v3 == 0, "ReportProperty",
                    {kind, v1, v2, v3}, "not an attribute code, on or off, 0");
             break;
         case kPropertyAlignment:

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "manuscript_filter.h"
+
 namespace convert {
 namespace {
 
@@ -21,18 +23,22 @@ struct AttributeMeaning {
 // Where two attributes set the same key, the later row wins: a double or
 // dotted underline beats a plain one, superscript beats subscript.
 constexpr AttributeMeaning kAttributes[] = {
-    {2, {{"fo:font-weight", "bold"}}},
-    {3, {{"fo:font-style", "italic"}}},
-    {12, {{"style:text-line-through-type", "single"}, {"style:text-line-through-style", "solid"}}},
-    {4, {{"style:text-underline-type", "single"}, {"style:text-underline-style", "solid"}}},
-    {13,
+    {kAttributeBold, {{"fo:font-weight", "bold"}}},
+    {kAttributeItalic, {{"fo:font-style", "italic"}}},
+    {kAttributeStrikeOut,
+     {{"style:text-line-through-type", "single"}, {"style:text-line-through-style", "solid"}}},
+    {kAttributeUnderline,
+     {{"style:text-underline-type", "single"}, {"style:text-underline-style", "solid"}}},
+    {kAttributeWordUnderline,
      {{"style:text-underline-type", "single"},
       {"style:text-underline-style", "solid"},
       {"style:text-underline-mode", "skip-white-space"}}},
-    {6, {{"style:text-underline-type", "single"}, {"style:text-underline-style", "dotted"}}},
-    {5, {{"style:text-underline-type", "double"}, {"style:text-underline-style", "solid"}}},
-    {10, {{"style:text-position", "sub 58%"}}},
-    {11, {{"style:text-position", "super 58%"}}},
+    {kAttributeDottedUnderline,
+     {{"style:text-underline-type", "single"}, {"style:text-underline-style", "dotted"}}},
+    {kAttributeDoubleUnderline,
+     {{"style:text-underline-type", "double"}, {"style:text-underline-style", "solid"}}},
+    {kAttributeSubscript, {{"style:text-position", "sub 58%"}}},
+    {kAttributeSuperscript, {{"style:text-position", "super 58%"}}},
 };
 
 // By alignment code 1 to 4.
@@ -75,13 +81,6 @@ librevenge::RVNGPropertyListVector TabStopList(const ParagraphFormat& format) {
 }
 
 }  // namespace
-
-bool IsAttributeCode(int32_t code) {
-    for (const AttributeMeaning& attribute : kAttributes) {
-        if (attribute.code == code) return true;
-    }
-    return false;
-}
 
 librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes) {
     librevenge::RVNGPropertyList properties;

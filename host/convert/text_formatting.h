@@ -14,9 +14,6 @@ namespace convert {
 // The character attributes on, indexed by the filter's attribute code.
 using AttributeSet = std::bitset<16>;
 
-// Whether the filter's attribute code has a meaning here (2-6, 10-13).
-bool IsAttributeCode(int32_t code);
-
 librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes);
 
 struct TabStop {
