@@ -15,7 +15,7 @@
 namespace {
 
 std::vector<std::string> RunTrace(const std::string& file, const std::string& options) {
-    std::string command = std::string(CONVERTER) + " --to trace " + options + " '" + file + "'";
+    std::string command = std::string(MSF_CONVERT) + " --to trace " + options + " '" + file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     std::vector<std::string> lines;
     if (pipe == nullptr) return lines;
@@ -189,7 +189,7 @@ void ExpectEveryReturnMatches(const std::string& file, const std::string& flavou
 
 std::vector<std::string> Samples() {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(SAMPLES_DIR))
+    for (const auto& entry : std::filesystem::directory_iterator(MSF_SAMPLES_DIR))
         if (entry.path().extension() == ".msc") files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;

@@ -54,7 +54,7 @@ class EntryPointsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (g_library != nullptr) return;
-        g_library = dlopen(MSF_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        g_library = dlopen(MSF_FILTER, RTLD_NOW | RTLD_LOCAL);
         if (g_library == nullptr) return;
         g_getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(g_library, "VwGetRtns"));
         if (g_getRtns == nullptr) return;

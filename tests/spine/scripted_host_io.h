@@ -1,39 +1,46 @@
-// A host I/O object over a document in memory. It records every call the
-// reader makes, in order, and can be told to fail or to misreport.
+// The host's in-memory HostIo, with every call the reader makes written down
+// in order, and its answers set by name: the calls are what these tests
+// check.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "manuscript_filter.h"
+#include "host/memory_host_io.h"
 
 namespace spine {
 
 class ScriptedHost {
   public:
-    explicit ScriptedHost(std::string document) : document(std::move(document)) {
-        shim_.io.read = &Read;
-        shim_.io.seek = &Seek;
-        shim_.io.tell = &Tell;
-        shim_.io.getInfo = &GetInfo;
-        shim_.io.seek64 = &Seek64;
-        shim_.io.tell64 = &Tell64;
-        shim_.owner = this;
+    explicit ScriptedHost(std::string bytes)
+        : document(std::move(bytes)), io_(document, host::IoFlavour::k64) {
+        io_.beforeCall = [this](const host::IoCall& call) {
+            Note(call);
+            // The answers as the test has set them by now.
+            io_.faults.infoAnswer = getInfoResult;
+            io_.faults.seekResult = io_.faults.seek64Result = seekResult;
+            io_.faults.readResult = readResult;
+            io_.faults.claimed = claimedCount;
+        };
     }
     ScriptedHost(const ScriptedHost&) = delete;
     ScriptedHost& operator=(const ScriptedHost&) = delete;
 
-    HostIo* io() { return &shim_.io; }
-    void RemoveSeek64() { shim_.io.seek64 = nullptr; }
-    void RemoveTell64() { shim_.io.tell64 = nullptr; }
+    HostIo* io() { return io_.io(); }
+    void RemoveSeek64() { io()->seek64 = nullptr; }
+    void RemoveTell64() { io()->tell64 = nullptr; }
 
-    std::string document;
-    uint64_t origin = 0;    // the file offset of document[0]; nothing lies before it
-    uint64_t position = 0;  // where the next read starts
+    const std::string document;
+
+  private:
+    host::MemoryHostIo io_;
+
+  public:
+    uint64_t& origin = io_.origin;      // the file offset of document[0]; nothing lies before it
+    uint64_t& position = io_.position;  // where the next read starts
     // Calls as "getInfo 24", "tell", "tell64", "seek 0 1024", "seek64 0 1024",
     // "read 1024" (the capacity asked for).
     std::vector<std::string> calls;
@@ -45,61 +52,25 @@ class ScriptedHost {
     std::optional<uint32_t> claimedCount;
 
   private:
-    // Standard layout, so that the HostIo* the reader passes back is the shim.
-    struct Shim {
-        HostIo io{};
-        ScriptedHost* owner = nullptr;
-    };
-    static ScriptedHost& Of(HostIo* io) { return *reinterpret_cast<Shim*>(io)->owner; }
-
-    static int32_t Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("read " + std::to_string(capacity));
-        if (host.readResult != 0) {
-            *delivered = host.claimedCount.value_or(0);
-            return host.readResult;
+    void Note(const host::IoCall& call) {
+        switch (call.routine) {
+            case host::IoRoutine::kRead:
+                return calls.push_back("read " + std::to_string(call.value));
+            case host::IoRoutine::kSeek:
+                return calls.push_back("seek " + std::to_string(call.origin) + " " +
+                                       std::to_string(call.value));
+            case host::IoRoutine::kSeek64:
+                return calls.push_back("seek64 " + std::to_string(call.origin) + " " +
+                                       std::to_string(call.value));
+            case host::IoRoutine::kTell:
+                return calls.push_back("tell");
+            case host::IoRoutine::kTell64:
+                return calls.push_back("tell64");
+            case host::IoRoutine::kGetInfo:
+                return calls.push_back("getInfo " + std::to_string(call.origin) +
+                                       (call.out ? " with output" : ""));
         }
-        const uint64_t at = host.position - host.origin;
-        uint64_t available = host.position >= host.origin && at < host.document.size()
-                                 ? host.document.size() - at
-                                 : 0;
-        uint32_t count = uint32_t(available < capacity ? available : capacity);
-        if (count > 0) std::memcpy(buffer, host.document.data() + at, count);
-        host.position += count;
-        *delivered = host.claimedCount.value_or(count);
-        return 0;
     }
-    static int32_t Seek(HostIo* io, int32_t origin, uint32_t offset) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("seek " + std::to_string(origin) + " " + std::to_string(offset));
-        if (host.seekResult == 0) host.position = offset;
-        return host.seekResult;
-    }
-    static int32_t Seek64(HostIo* io, int32_t origin, uint64_t offset) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("seek64 " + std::to_string(origin) + " " + std::to_string(offset));
-        if (host.seekResult == 0) host.position = offset;
-        return host.seekResult;
-    }
-    static int32_t Tell(HostIo* io, uint32_t* offset) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("tell");
-        *offset = uint32_t(host.position);
-        return 0;
-    }
-    static int32_t Tell64(HostIo* io, uint64_t* offset) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("tell64");
-        *offset = host.position;
-        return 0;
-    }
-    static int32_t GetInfo(HostIo* io, int32_t query, void* out) {
-        ScriptedHost& host = Of(io);
-        host.calls.push_back("getInfo " + std::to_string(query) + (out ? " with output" : ""));
-        return host.getInfoResult;
-    }
-
-    Shim shim_;
 };
 
 }  // namespace spine
