@@ -86,6 +86,16 @@ int Report(int status, const std::string& message) {
     return status;
 }
 
+// The filter that --filter names or the lookup finds, with the reader's
+// buffer size option set for it.
+std::unique_ptr<host::FilterLibrary> LoadFilterFor(const msconvert::CommandLine& line,
+                                                   std::string& error) {
+    std::unique_ptr<host::FilterLibrary> filter =
+        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
+    if (filter) host::SetBufferKbOption(line.bufferKb);
+    return filter;
+}
+
 int RunTrace(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
     if (line.output || line.encoding || line.jobs || line.force)
@@ -96,11 +106,9 @@ int RunTrace(const msconvert::CommandLine& line) {
     std::string error;
     std::unique_ptr<host::FileHostIo> io = host::FileHostIo::Open(line.files[0], line.io, error);
     if (!io) return Report(kRefused, error);
-    std::unique_ptr<host::FilterLibrary> filter =
-        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
+    const std::unique_ptr<host::FilterLibrary> filter = LoadFilterFor(line, error);
     if (!filter) return Report(kFailed, error);
 
-    host::SetBufferKbOption(line.bufferKb);
     host::TraceWriter writer(std::cout, line.breaks);
     {
         std::unique_ptr<host::Session> session =
@@ -117,10 +125,8 @@ int RunTrace(const msconvert::CommandLine& line) {
 int RunConversion(const msconvert::CommandLine& line) {
     if (line.files.empty()) return Report(kRefused, "no FILE given (see --help)");
     std::string error;
-    std::unique_ptr<host::FilterLibrary> filter =
-        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
+    const std::unique_ptr<host::FilterLibrary> filter = LoadFilterFor(line, error);
     if (!filter) return Report(kFailed, error);
-    host::SetBufferKbOption(line.bufferKb);
 
     convert::ConvertOptions options;
     options.format = *convert::ParseOutputFormat(line.to);
@@ -144,10 +150,8 @@ int RunInfo(const msconvert::CommandLine& line) {
     if (line.output || line.force || !line.to.empty())
         return Report(kRefused, "--info converts nothing: -o, --to and --force do not go with it");
     std::string error;
-    std::unique_ptr<host::FilterLibrary> filter =
-        host::LoadFilter(host::FilterCandidates(host::FilterLookupHere(line.filterPath)), error);
+    const std::unique_ptr<host::FilterLibrary> filter = LoadFilterFor(line, error);
     if (!filter) return Report(kFailed, error);
-    host::SetBufferKbOption(line.bufferKb);
     convert::ReadChecks checks;
     checks.detect = line.detect;
     const convert::FactsReader read = [&](const std::filesystem::path& input,
