@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "host/convert/document_facts.h"
-#include "host/convert/document_info.h"
 #include "host/convert/input_checks.h"
-#include "host/convert/read_progress.h"
-#include "host/memory_host_io.h"
+#include "host/driver/memory_host_io.h"
+#include "host/program/document_info.h"
+#include "host/program/read_progress.h"
 #include "routine_script.h"
 
 namespace convert_test {
@@ -145,12 +145,12 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
 }
 
 TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
-    using convert::ReadProgress;
+    using program::ReadProgress;
     ReadProgress::Clock::time_point now{};
     const auto step = ReadProgress::kInterval / 5;
     std::ostringstream err;
     const std::string document(1000, 'x');
-    host::MemoryHostIo host(document);
+    driver::MemoryHostIo host(document);
     {
         ReadProgress progress(err, "long.msc", document.size(), [&] { return now; });
         HostIo* io = progress.Watch(host.io());
@@ -184,7 +184,7 @@ TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
 }
 
 TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
-    const convert::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
+    const program::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
                                          std::string& error) {
         if (input == "missing.msc") {
             error = "cannot open missing.msc";
@@ -199,7 +199,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     };
     const std::vector<std::filesystem::path> inputs = {"v1.msc", "missing.msc", "cut \"2\".msc"};
     std::ostringstream out, err;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, false, read, out, err), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, false, read, out, err), 1);
     EXPECT_EQ(out.str(),
               "file: v1.msc\nsize: 467\nversion: 1\nparagraphs: 9\nnotes: 0\nrunning head: yes\n"
               "running foot: no\nended cleanly: yes\n"
@@ -209,7 +209,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     EXPECT_EQ(err.str(), "manuscript-convert: missing.msc: cannot open missing.msc\n");
 
     std::ostringstream json, jsonErr;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
     EXPECT_EQ(
         json.str(),
         "{\"file\":\"v1.msc\",\"size\":467,\"version\":1,\"paragraphs\":9,\"notes\":0,"
