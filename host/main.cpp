@@ -20,6 +20,7 @@
 #include "host/global_option.h"
 #include "host/session.h"
 #include "host/trace_writer.h"
+#include "manuscript_filter.h"
 
 namespace {
 
