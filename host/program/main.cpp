@@ -21,6 +21,7 @@
 #include "host/program/filter_lookup.h"
 #include "host/program/interruption.h"
 #include "host/program/read_progress.h"
+#include "manuscript_filter.h"
 
 namespace {
 
