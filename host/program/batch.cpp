@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/convert/input_checks.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/output_file.h"
 
@@ -55,7 +56,9 @@ class StandardInput {
     void OpenFor(std::vector<Job>& jobs) {
         for (Job& job : jobs) {
             if (!driver::IsStandardInput(job.input)) continue;
-            fd_ = driver::OpenStandardInput(job.error);
+            fd_ = driver::OpenStandardInput(job.error, convert::kInputSizeLimit - 1);
+            if (job.error == driver::kTooLarge)
+                job.error = std::string("too large: ") + convert::kTooLargeReason;
             if (fd_ >= 0) job.source = fs::path("/proc/self/fd") / std::to_string(fd_);
         }
     }

@@ -19,6 +19,7 @@
 #include "host/program/interruption.h"
 #include "host/program/program.h"
 #include "host/program/read_progress.h"
+#include "manuscript_filter.h"
 
 namespace {
 
