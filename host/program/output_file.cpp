@@ -86,8 +86,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // The bytes on the disk before the file takes its name, so that a crash
 // leaves the old file or the whole new one.
-bool WriteAndSync(int fd, std::string_view bytes) {
-    return WriteAll(fd, bytes) && (fsync(fd) == 0 || errno == EINVAL);
+bool WriteAndSync(int fd, std::string_view bytes, const struct timespec* modified) {
+    if (!WriteAll(fd, bytes)) return false;
+    if (modified != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        if (futimens(fd, times) != 0) return false;
+    }
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
+// The input that the file named name in folder is, or "".
+std::string InputThere(int folder, const char* name, const WriteRules& rules) {
+    struct stat st;
+    if (!rules.inputAt || fstatat(folder, name, &st, 0) != 0) return "";
+    return rules.inputAt(st);
+}
+
+std::string ReplacesInput(const fs::path& target, const std::string& input) {
+    return "output " + target.string() + " would replace the input " + input;
 }
 
 // The folder that holds path, and path's name in it.
@@ -122,7 +138,7 @@ bool WriteInto(const fs::path& path, const fs::path& target, std::string_view by
 // that an interruption removes it, then renamed: over the old file when
 // replacing (keeping its permissions), else only where no file is.
 bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
-                   const mode_t* keptMode, std::string& error) {
+                   const mode_t* keptMode, const WriteRules& rules, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
@@ -143,8 +159,16 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
             return false;
         }
         const bool written = (keptMode == nullptr || fchmod(fd.get(), *keptMode & 0777) == 0) &&
-                             WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
+                             WriteAndSync(fd.get(), bytes, rules.modified) && fd.Close() == 0;
         int renamed = -1;
+        // Looked at again just before it is replaced.
+        const std::string input = keptMode != nullptr && written ? InputThere(folder, name, rules)
+                                                                 : std::string();
+        if (!input.empty()) {
+            unlinkat(folder, temporary.c_str(), 0);
+            error = ReplacesInput(target, input);
+            return false;
+        }
         if (written && keptMode != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
         } else if (written) {
@@ -172,7 +196,7 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
 // leaves part of it behind. Sets unsupported, naming nothing, when the file
 // system has no unnamed files or they cannot be named here.
 bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view bytes,
-                  bool& unsupported, std::string& error) {
+                  const WriteRules& rules, bool& unsupported, std::string& error) {
     unsupported = false;
     Fd fd(openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -180,7 +204,7 @@ bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view b
         if (!unsupported) error = Describe(target, "cannot write", errno);
         return false;
     }
-    if (!WriteAndSync(fd.get(), bytes)) {
+    if (!WriteAndSync(fd.get(), bytes, rules.modified)) {
         error = Describe(target, "cannot write", errno);
         return false;
     }
@@ -247,34 +271,46 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, std::string_view bytes, bool replace, bool again,
+bool Write(const fs::path& target, std::string_view bytes, const WriteRules& rules, bool again,
            std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
-    error = OutputRefusal(target, found, replace);
+    error = OutputRefusal(target, found, rules.replace);
     if (!error.empty()) return false;
     if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, bytes, error);
 
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
     if (found.kind == OutputKind::kFile) {
-        return WriteByRename(place, target, bytes, &found.mode, error);
+        const std::string input = InputThere(place.folder.get(), place.name.c_str(), rules);
+        if (!input.empty()) {
+            error = ReplacesInput(target, input);
+            return false;
+        }
+        return WriteByRename(place, target, bytes, &found.mode, rules, error);
     }
     bool unsupported = true;
-    if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;
+    if (!namedOnly && WriteUnnamed(place, target, bytes, rules, unsupported, error)) return true;
     if (unsupported) {
-        if (WriteByRename(place, target, bytes, nullptr, error)) return true;
+        if (WriteByRename(place, target, bytes, nullptr, rules, error)) return true;
     }
     // A file that came while this one was written is looked at again.
-    if (replace && !again && error == Exists(target))
-        return Write(target, bytes, true, true, error);
+    if (rules.replace && !again && error == Exists(target))
+        return Write(target, bytes, rules, true, error);
     return false;
 }
 
 }  // namespace
 
+bool WriteOutput(const fs::path& target, std::string_view bytes, const WriteRules& rules,
+                 std::string& error) {
+    return Write(target, bytes, rules, false, error);
+}
+
 bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
-    return Write(target, bytes, replace, false, error);
+    WriteRules rules;
+    rules.replace = replace;
+    return Write(target, bytes, rules, false, error);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {

@@ -4,7 +4,10 @@
 
 #include <sys/types.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +45,20 @@ std::string OutputRefusal(const std::filesystem::path& target, const OutputTarge
 // target is then untouched and no temporary file is left.
 bool WriteOutput(const std::filesystem::path& target, std::string_view bytes, bool replace,
                  std::string& error);
+
+struct WriteRules {
+    bool replace = false;  // --force
+    // The name of the run's input that the file st describes, or "": an
+    // output found to be an input when it is written is refused, so that a
+    // link put in the output's place while the document converts cannot
+    // send the bytes over an input.
+    std::function<std::string(const struct stat& st)> inputAt;
+    // The output's modification time (--preserve-times), set before it takes
+    // its name; null: the time it is written.
+    const struct timespec* modified = nullptr;
+};
+bool WriteOutput(const std::filesystem::path& target, std::string_view bytes,
+                 const WriteRules& rules, std::string& error);
 
 // Whether both paths name one existing file (links and symlinks followed).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
