@@ -13,7 +13,7 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // The characters that some context writes otherwise than as they are; the
 // first row that holds a character is its row.
 struct EscapeRow {
-    uint8_t first, last;  // code points
+    uint8_t first, last;     // code points
     const char* written[3];  // by Markup: HTML text, XML text, XML attribute
 };
 constexpr EscapeRow kRows[] = {
