@@ -17,7 +17,7 @@ struct EscapeRow {
     const char* written[3];  // by Markup: HTML text, XML text, XML attribute
 };
 constexpr EscapeRow kRows[] = {
-    //  first  last   HTML text      XML text  XML attribute
+    // first, last, and as HTML text, XML text and an XML attribute value
     {'&', '&', {"&amp;", "&amp;", "&amp;"}},
     {'<', '<', {"&lt;", "&lt;", "&lt;"}},
     {'>', '>', {"&gt;", "&gt;", "&gt;"}},
