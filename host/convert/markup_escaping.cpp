@@ -52,27 +52,31 @@ constexpr std::array<uint8_t, 0x100> kRowOf = [] {
 
 void AppendEscaped(std::string& out, std::string_view text, Markup context) {
     const auto column = static_cast<size_t>(context);
+    size_t plain = 0;  // where the bytes written as they are, not yet appended, start
     for (size_t i = 0; i < text.size();) {
         // The row of an ASCII character or of one from U+0080 to U+00BF (0xC2
         // and one byte); every other byte is written as it is.
         const auto byte = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         size_t length = 1;
         uint8_t row = kNoRow;
         if (byte < 0x80) {
             row = kRowOf[byte];
-        } else if (byte == 0xC2 && next >= 0x80 && next < 0xC0) {
-            length = 2;
-            row = kRowOf[next];
+        } else if (byte == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next < 0xC0) {
+                length = 2;
+                row = kRowOf[next];
+            }
         }
         const char* written = row == kNoRow ? kAsItIs : kRows[row].written[column];
-        if (written == kAsItIs) {
-            out.append(text, i, length);
-        } else {
+        if (written != kAsItIs) {
+            out.append(text, plain, i - plain);
             out += written;
+            plain = i + length;
         }
         i += length;
     }
+    out.append(text, plain, text.size() - plain);
 }
 
 }  // namespace convert
