@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "host/convert/input_checks.h"
+#include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/closed_pipe.h"
 #include "host/program/job_list.h"
@@ -142,7 +143,7 @@ bool ChooseLayout(const ConvertOptions& options, size_t jobs, bool walked, Layou
         }
         layout.folder = *options.output;
         if (Exists(layout.folder) && !fs::is_directory(layout.folder, error)) {
-            err << kProgram << layout.folder.string()
+            err << kProgram << convert::EscapedName(layout.folder.string())
                 << " is not a folder; several inputs need -o FOLDER\n";
             return false;
         }
@@ -159,8 +160,8 @@ bool ChooseLayout(const ConvertOptions& options, size_t jobs, bool walked, Layou
         return false;
     }
     if (layout.intoFolder && !fs::create_directories(layout.folder, error) && error) {
-        err << kProgram << "cannot create " << layout.folder.string() << ": " << error.message()
-            << '\n';
+        err << kProgram << "cannot create " << convert::EscapedName(layout.folder.string()) << ": "
+            << error.message() << '\n';
         return false;
     }
     return true;
@@ -286,11 +287,12 @@ class Account {
             report_->Write(line);
         }
         std::string lines;
-        const std::string name = driver::InputName(job.input);
+        const std::string name = convert::EscapedName(driver::InputName(job.input));
         for (const std::string& warning : finished.warnings)
             lines += kProgram + name + ": warning: " + warning + '\n';
+        // The reason may hold names too.
         if (finished.status == DocumentStatus::kFailed)
-            lines += kProgram + name + ": " + finished.message + '\n';
+            lines += kProgram + name + ": " + convert::EscapedName(finished.message) + '\n';
 
         const std::lock_guard lock(mutex_);
         ++done_;
@@ -516,7 +518,7 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     const std::optional<convert::CodePage> codePage =
         convert::CodePage::Open(options.encoding, error);
     if (!codePage) {
-        err << kProgram << error << '\n';
+        err << kProgram << convert::EscapedName(error) << '\n';
         return kExitRefused;
     }
     if (options.inputs.empty() && !options.filesFrom) {
@@ -540,7 +542,7 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     std::vector<Job> jobs;
     bool walked = false;
     if (!GatherJobs(sources, jobs, walked, error)) {
-        err << kProgram << error << '\n';
+        err << kProgram << convert::EscapedName(error) << '\n';
         return kExitRefused;
     }
     Layout layout;
@@ -561,7 +563,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
         S_ISREG(st.st_mode)) {
         if (const std::optional<size_t> job = inputs.Find(st)) {
             if (reportToStandardOutput) {
-                err << kProgram << "--report -: " << driver::InputName(jobs[*job].input)
+                err << kProgram << "--report -: "
+                    << convert::EscapedName(driver::InputName(jobs[*job].input))
                     << ": input file is output file\n";
                 return kExitRefused;
             }
@@ -573,14 +576,15 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     if (options.report) {
         if (!reportToStandardOutput && stat(options.report->c_str(), &st) == 0) {
             if (const std::optional<size_t> job = inputs.Find(st)) {
-                err << kProgram << "--report " << *options.report << ": "
-                    << driver::InputName(jobs[*job].input) << ": input file is output file\n";
+                err << kProgram << "--report " << convert::EscapedName(*options.report) << ": "
+                    << convert::EscapedName(driver::InputName(jobs[*job].input))
+                    << ": input file is output file\n";
                 return kExitRefused;
             }
         }
         report = Report::Open(*options.report, error);
         if (!report) {
-            err << kProgram << error << '\n';
+            err << kProgram << convert::EscapedName(error) << '\n';
             return kExitRefused;
         }
     }
@@ -616,7 +620,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     const size_t failed = account.failed(), skipped = account.skipped();
     bool reportFailed = false;
     if (report && !report->ok()) {
-        err << kProgram << "cannot write the report " << *options.report << '\n';
+        err << kProgram << "cannot write the report " << convert::EscapedName(*options.report)
+            << '\n';
         reportFailed = true;
     }
     if (batch) {

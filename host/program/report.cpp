@@ -7,65 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/convert/names.h"
 #include "host/program/closed_pipe.h"
-
-namespace convert {
-
-// Stand-in until names.h lands: a byte that is not part of valid UTF-8, or
-// a control character, is written \xHH, and a backslash \\.
-std::string EscapedName(std::string_view bytes);
-
-std::string EscapedName(std::string_view bytes) {
-    std::string escaped;
-    auto hex = [&](unsigned char c) {
-        static const char digits[] = "0123456789ABCDEF";
-        escaped += "\\x";
-        escaped += digits[c >> 4];
-        escaped += digits[c & 15];
-    };
-    for (size_t i = 0; i < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\\') {
-            escaped += "\\\\";
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            hex(c);
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            escaped += char(c);
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                        : c >= 0xF0 && c <= 0xF4                        ? 4
-                                                                        : 0;
-        bool valid = length > 0 && i + length <= bytes.size();
-        for (size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        if (valid && length >= 3) {
-            const auto second = static_cast<unsigned char>(bytes[i + 1]);
-            if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-                (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
-                valid = false;
-        }
-        if (valid && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0)
-            valid = false;  // C1 controls
-        if (!valid) {
-            hex(c);
-            ++i;
-            continue;
-        }
-        escaped.append(bytes.substr(i, length));
-        i += length;
-    }
-    return escaped;
-}
-
-}  // namespace convert
 
 namespace program {
 namespace {
