@@ -374,6 +374,7 @@ struct Run {
     const Inputs& inputs;
     const fs::path& standardInput;
     std::ostream& out;
+    bool intoFolder;  // outputs may keep paths under the folder: their folders are made
 };
 
 // The name of the input that st is, or "".
@@ -461,7 +462,7 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
     } else {
         const fs::path output = job.output;
         std::error_code error;
-        if (!job.under.empty() && output.has_parent_path() &&
+        if (run.intoFolder && output.has_parent_path() &&
             !fs::create_directories(output.parent_path(), error) && error) {
             finished.message =
                 "cannot create the folder " + output.parent_path().string() + ": " + error.message();
@@ -591,7 +592,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
 
     const bool batch = jobs.size() > 1 || walked || options.filesFrom;
     Account account(err, progress && batch, jobs.size(), report.get(), options.now);
-    const Run run{options, read, *codePage, jobs, inputs, standardInput.source(), out};
+    const Run run{options, read, *codePage, jobs, inputs, standardInput.source(), out,
+                  layout.intoFolder};
     const bool watchStandardOutput = layout.toStandardOutput || reportToStandardOutput;
     std::atomic<size_t> next{0};
     auto work = [&] {
