@@ -152,8 +152,8 @@ bool ChooseLayout(const ConvertOptions& options, size_t jobs, bool walked, Layou
         return false;
     }
     layout.toStandardOutput =
-        !layout.intoFolder && (toStandardOutput ||
-                               (!options.output && options.format != convert::OutputFormat::kOdt));
+        !layout.intoFolder &&
+        (toStandardOutput || (!options.output && options.format != convert::OutputFormat::kOdt));
     if (options.report && *options.report == "-" && layout.toStandardOutput && jobs > 0) {
         err << kProgram << "--report - writes to standard output, where the output goes; "
             << "give -o or --report FILE\n";
@@ -342,8 +342,8 @@ class Account {
             const double rate = double(done_) / seconds;
             char text[32];
             std::snprintf(text, sizeof text, "%.1f", rate);
-            err_ << ", " << text << " documents/s, "
-                 << TimeLeft(double(total_ - done_) / rate) << " left";
+            err_ << ", " << text << " documents/s, " << TimeLeft(double(total_ - done_) / rate)
+                 << " left";
         }
         err_.flush();
     }
@@ -464,8 +464,8 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
         std::error_code error;
         if (run.intoFolder && output.has_parent_path() &&
             !fs::create_directories(output.parent_path(), error) && error) {
-            finished.message =
-                "cannot create the folder " + output.parent_path().string() + ": " + error.message();
+            finished.message = "cannot create the folder " + output.parent_path().string() + ": " +
+                               error.message();
             return;
         }
         WriteRules rules;
@@ -526,7 +526,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
         err << kProgram << "no input file\n";
         return kExitRefused;
     }
-    const bool listOnStandardInput = options.filesFrom && driver::IsStandardInput(*options.filesFrom);
+    const bool listOnStandardInput =
+        options.filesFrom && driver::IsStandardInput(*options.filesFrom);
     if (std::count_if(options.inputs.begin(), options.inputs.end(),
                       [](const fs::path& input) { return driver::IsStandardInput(input); }) +
             (listOnStandardInput ? 1 : 0) >
@@ -564,8 +565,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
         S_ISREG(st.st_mode)) {
         if (const std::optional<size_t> job = inputs.Find(st)) {
             if (reportToStandardOutput) {
-                err << kProgram << "--report -: "
-                    << convert::EscapedName(driver::InputName(jobs[*job].input))
+                err << kProgram
+                    << "--report -: " << convert::EscapedName(driver::InputName(jobs[*job].input))
                     << ": input file is output file\n";
                 return kExitRefused;
             }
@@ -592,7 +593,7 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
 
     const bool batch = jobs.size() > 1 || walked || options.filesFrom;
     Account account(err, progress && batch, jobs.size(), report.get(), options.now);
-    const Run run{options, read, *codePage, jobs, inputs, standardInput.source(), out,
+    const Run run{options,          read, *codePage, jobs, inputs, standardInput.source(), out,
                   layout.intoFolder};
     const bool watchStandardOutput = layout.toStandardOutput || reportToStandardOutput;
     std::atomic<size_t> next{0};

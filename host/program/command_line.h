@@ -37,6 +37,8 @@ struct CommandLine {
     bool quiet = false;                   // -q, --quiet: no progress
     bool info = false;                    // --info: facts of each document, no conversion
     bool json = false;                    // --json: --info as JSON
+
+    // Batches
     std::optional<std::string> filesFrom;   // --files-from: a list of inputs ("-": stdin)
     bool nullSeparated = false;             // -0, --null: the list's paths end with NUL
     bool recursive = false;                 // -r, --recursive: folders are walked

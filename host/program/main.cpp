@@ -110,11 +110,12 @@ int RunConversion(const program::CommandLine& line) {
     // A standard output whose reader has gone stops the run while documents are read.
     const bool watchPipe =
         program::StandardOutputIsPipe() &&
-        (line.report == "-" || (line.output ? *line.output == "-" || *line.output == "/dev/stdout"
-                                            : line.to != "odt"));
+        (line.report == "-" ||
+         (line.output ? *line.output == "-" || *line.output == "/dev/stdout" : line.to != "odt"));
     if ((terminal && oneDocument) || watchPipe)
-        checks.watch = [terminal, oneDocument, watchPipe](const std::string& name, uint64_t size)
-            -> std::unique_ptr<convert::ReadWatcher> {
+        checks.watch = [terminal, oneDocument, watchPipe](
+                           const std::string& name,
+                           uint64_t size) -> std::unique_ptr<convert::ReadWatcher> {
             std::unique_ptr<convert::ReadWatcher> progress;
             if (terminal && oneDocument)
                 progress = std::make_unique<program::ReadProgress>(std::cerr, name, size);

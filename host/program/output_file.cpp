@@ -174,8 +174,8 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
                              WriteAndSync(fd.get(), bytes, rules.modified) && fd.Close() == 0;
         int renamed = -1;
         // Looked at again just before it is replaced.
-        const std::string input = replaced != nullptr && written ? InputThere(folder, name, rules)
-                                                                 : std::string();
+        const std::string input =
+            replaced != nullptr && written ? InputThere(folder, name, rules) : std::string();
         if (!input.empty()) {
             unlinkat(folder, temporary.c_str(), 0);
             error = ReplacesInput(target, input);

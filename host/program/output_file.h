@@ -2,9 +2,8 @@
 // destroying what the user did not ask to replace.
 #pragma once
 
-#include <sys/types.h>
-
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>

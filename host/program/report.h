@@ -18,7 +18,7 @@ enum class DocumentStatus { kConverted, kWarning, kFailed, kSkipped };
 std::string_view StatusName(DocumentStatus status);
 
 struct ReportLine {
-    std::string_view input;                  // as given, or the walked folder joined with the path under it
+    std::string_view input;  // as given, or the walked folder joined with the path under it
     std::optional<std::string_view> output;  // none: no output
     DocumentStatus status = DocumentStatus::kConverted;
     std::optional<std::string_view> message;  // the line printed for it, without the names

@@ -37,7 +37,11 @@ Outcome Shell(const fs::path& folder, const std::string& line) {
 bool ValidUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -164,8 +168,8 @@ struct Case {
     std::string list;  // written to "list" when not empty
     std::vector<std::string> arguments;
     int status;
-    std::set<std::string> outputs;                  // under out/
-    std::map<std::string, std::string> statuses;    // the report's, by input
+    std::set<std::string> outputs;                // under out/
+    std::map<std::string, std::string> statuses;  // the report's, by input
 };
 
 TEST(BatchRuns, ListsFoldersAndTheirOutputsAsTheReportTellsThem) {
@@ -205,7 +209,10 @@ TEST(BatchRuns, ListsFoldersAndTheirOutputsAsTheReportTellsThem) {
          1,
          {},
          {{"tree/b/notes.msc", "failed"}}},
-        {"", "tree/b/notes.msc\ntree/a\n", {"--files-from", "list", "-r"}, 0,
+        {"",
+         "tree/b/notes.msc\ntree/a\n",
+         {"--files-from", "list", "-r"},
+         0,
          {"one.txt", "deep/two.txt"},
          {{"tree/b/notes.msc", "skipped"},
           {"tree/a/one.msc", "converted"},
@@ -271,9 +278,9 @@ TEST(BatchRuns, AStoppedRunIsFinishedWithSkipExistingAndDatesAreKept) {
     fs::create_directories(tree.path() / "out/a");
     ASSERT_EQ(Convert(tree.path(), {"-t", "odt", "-o", "out/a/one.odt", first.string()}).status, 0);
     const std::string kept = ReadFile(tree.path() / "out/a/one.odt");
-    const Outcome run = Convert(tree.path(), {"-r", "tree", "-t", "odt", "-o", "out",
-                                              "--skip-existing", "--preserve-times", "--report",
-                                              "report.json"});
+    const Outcome run =
+        Convert(tree.path(), {"-r", "tree", "-t", "odt", "-o", "out", "--skip-existing",
+                              "--preserve-times", "--report", "report.json"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(FilesUnder(tree.path() / "out"),
               (std::set<std::string>{"a/deep/two.odt", "a/one.odt", "b/one.odt"}));
@@ -301,12 +308,13 @@ TEST(BatchRuns, AStoppedRunIsFinishedWithSkipExistingAndDatesAreKept) {
 TEST(BatchRuns, TheArchiveTasksCommandLine) {
     Tree tree;
     const std::string root = (tree.path() / "tree").string();
-    const std::string list = root + "/a/one.msc\n" + root + "/b/notes.msc\n" + root + "/b/one.msc\n";
+    const std::string list =
+        root + "/a/one.msc\n" + root + "/b/notes.msc\n" + root + "/b/one.msc\n";
     tree.folder().Write("list", list);
-    const Outcome run = Shell(tree.path(), "'" + kProgram.string() +
-                                               "' --files-from - -r --relative-to '" + root +
-                                               "' --report - --skip-existing -t html -o '" +
-                                               (tree.path() / "out").string() + "' -e CP850 < list");
+    const Outcome run =
+        Shell(tree.path(), "'" + kProgram.string() + "' --files-from - -r --relative-to '" + root +
+                               "' --report - --skip-existing -t html -o '" +
+                               (tree.path() / "out").string() + "' -e CP850 < list");
     EXPECT_EQ(run.status, 0) << run.err;
     std::map<std::string, JsonLine> report = ReadReport(run.out);
     EXPECT_EQ(StatusOf(report, root + "/a/one.msc"), "converted");
@@ -320,14 +328,17 @@ TEST(BatchRuns, NamesThatAreNoUtf8AreReportedEscapedAndFoundAgain) {
     const std::string letter = ReadFile(kSamples / "letter.msc");
     // A DOS name in CP437, a newline and a quote, a backslash, and a valid name.
     const std::vector<std::string> names = {"BRIEF\x84.MSC", "two\nlines\".msc", "back\\slash.msc",
-                                            "Gr\xC3\xBC\xC3\x9F" "e.msc"};
+                                            "Gr\xC3\xBC\xC3\x9F"
+                                            "e.msc"};
     for (const std::string& name : names) folder.Write("tree/" + name, letter);
-    const Outcome run = Convert(folder.path(), {"-r", "tree", "-t", "text", "-o", "out", "--report", "-"});
+    const Outcome run =
+        Convert(folder.path(), {"-r", "tree", "-t", "text", "-o", "out", "--report", "-"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::map<std::string, JsonLine> report = ReadReport(run.out);
     const std::set<std::string> expected = {"tree/BRIEF\\x84.MSC", "tree/two\\x0Alines\".msc",
                                             "tree/back\\\\slash.msc",
-                                            "tree/Gr\xC3\xBC\xC3\x9F" "e.msc"};
+                                            "tree/Gr\xC3\xBC\xC3\x9F"
+                                            "e.msc"};
     std::set<std::string> inputs;
     for (const auto& [input, line] : report) inputs.insert(input);
     EXPECT_EQ(inputs, expected) << run.out;
@@ -348,20 +359,22 @@ TEST(ClosedPipe, TheRunEndsAsSigpipeWouldAndPrintsNothing) {
     TempFolder folder;
     folder.Write("big.msc", LargeDocument(24 << 20));
     const std::string program = "'" + kProgram.string() + "'";
-    const Outcome one =
-        Shell(folder.path(), program + " -t text big.msc 2>err | head -c 1 >/dev/null; "
-                                       "echo ${PIPESTATUS[0]}");
+    const Outcome one = Shell(folder.path(), program +
+                                                 " -t text big.msc 2>err | head -c 1 >/dev/null; "
+                                                 "echo ${PIPESTATUS[0]}");
     EXPECT_EQ(one.out, "141\n");
     EXPECT_EQ(ReadFile(folder / "err"), "");
     // A reader that has gone before anything is written: noticed while the
     // document is read, not at the end.
-    const Outcome gone = Shell(folder.path(), program + " -t text big.msc 2>err | true; "
+    const Outcome gone = Shell(folder.path(), program +
+                                                  " -t text big.msc 2>err | true; "
                                                   "echo ${PIPESTATUS[0]}");
     EXPECT_EQ(gone.out, "141\n");
     EXPECT_EQ(ReadFile(folder / "err"), "");
 
     // A batch whose report goes to the pipe: no temporary is left behind.
-    for (int i = 0; i < 4; ++i) folder.Write("tree/d" + std::to_string(i) + ".msc", LargeDocument(1 << 20));
+    for (int i = 0; i < 4; ++i)
+        folder.Write("tree/d" + std::to_string(i) + ".msc", LargeDocument(1 << 20));
     const Outcome batch = Shell(folder.path(), program +
                                                    " -r tree -t odt -o out --report - 2>err | "
                                                    "head -c 1 >/dev/null; echo ${PIPESTATUS[0]}");
@@ -383,9 +396,9 @@ TEST(InputIsOutput, StandardOutputIsComparedWithTheInputs) {
     const std::string letter = ReadFile(kSamples / "letter.msc");
     folder.Write("in.msc", letter);
     const std::string program = "'" + kProgram.string() + "'";
-    for (const std::string& line : {program + " -t text - -o - < in.msc 1<>in.msc",
-                                   program + " -t text in.msc >> in.msc",
-                                   program + " -t text -r . -o out --report - >> in.msc"}) {
+    for (const std::string& line :
+         {program + " -t text - -o - < in.msc 1<>in.msc", program + " -t text in.msc >> in.msc",
+          program + " -t text -r . -o out --report - >> in.msc"}) {
         SCOPED_TRACE(line);
         const Outcome run = Shell(folder.path(), line);
         EXPECT_NE(run.status, 0);
