@@ -63,7 +63,9 @@ struct FileIdHash {
 // written.
 class Inputs {
   public:
-    void Add(const struct stat& st, size_t job) { ids_.emplace(FileId{st.st_dev, st.st_ino}, job); }
+    void Add(const struct stat& st, size_t job) {
+        ids_.emplace(FileId{st.st_dev, st.st_ino}, uint32_t(job));
+    }
     // The job whose input the file st describes, or none.
     std::optional<size_t> Find(const struct stat& st) const {
         const auto found = ids_.find(FileId{st.st_dev, st.st_ino});
@@ -72,7 +74,7 @@ class Inputs {
     }
 
   private:
-    std::unordered_map<FileId, size_t, FileIdHash> ids_;
+    std::unordered_map<FileId, uint32_t, FileIdHash> ids_;
 };
 
 // The standard input, read once before the run into a file that stays open
@@ -174,45 +176,60 @@ void PlanOutputs(const ConvertOptions& options, const Layout& layout, const Abso
                  std::vector<Job>& jobs) {
     const std::string base = options.relativeTo ? absolute(*options.relativeTo) : "";
     const fs::path basePath = base;
-    // Paths of inputs and of outputs claimed, each to its first job; gone after planning.
-    std::unordered_map<std::string, size_t> inputPaths;
+    // The absolute paths of the inputs and of the outputs claimed so far, each
+    // kept as its hash with its job; a path is made again only to tell two of
+    // one hash apart. Gone after planning.
+    const std::hash<std::string> hash;
+    std::unordered_multimap<size_t, uint32_t> inputPaths, claimed;
+    inputPaths.reserve(jobs.size());
+    claimed.reserve(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i)
-        if (!driver::IsStandardInput(jobs[i].input)) inputPaths.emplace(absolute(jobs[i].input), i);
-    std::unordered_map<std::string, size_t> claimed;
+        if (!driver::IsStandardInput(jobs[i].input))
+            inputPaths.emplace(hash(absolute(jobs[i].input)), uint32_t(i));
+    // The job among those of key's hash in paths whose path (input's or
+    // output's) is key, or none.
+    auto find = [&](const std::unordered_multimap<size_t, uint32_t>& paths, const std::string& key,
+                    std::string Job::*path) -> std::optional<uint32_t> {
+        const auto [first, last] = paths.equal_range(hash(key));
+        for (auto it = first; it != last; ++it)
+            if (absolute(jobs[it->second].*path) == key) return it->second;
+        return std::nullopt;
+    };
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        if (!job.refusal.empty()) continue;
+        const std::string under = std::move(job.under);
+        std::string().swap(job.under);  // needed no more
+        if (!job.refusal.empty() || layout.toStandardOutput) continue;
         const bool standardInput = driver::IsStandardInput(job.input);
-        if (layout.toStandardOutput) continue;
         fs::path output;
         if (!layout.intoFolder) {
             output = options.output ? *options.output : OutputName(job.input, options.format);
         } else {
-            fs::path under = job.under;
+            fs::path kept = under;
             if (options.relativeTo && !standardInput) {
-                const fs::path path = absolute(job.input);
-                under = path.lexically_relative(basePath);
-                if (under.empty() || *under.begin() == ".." || *under.begin() == ".") {
+                kept = fs::path(absolute(job.input)).lexically_relative(basePath);
+                if (kept.empty() || *kept.begin() == ".." || *kept.begin() == ".") {
                     job.refusal = "outside --relative-to " + options.relativeTo->string();
                     continue;
                 }
             }
-            output = under.empty() || standardInput
+            output = kept.empty() || standardInput
                          ? layout.folder / OutputName(job.input, options.format)
-                         : layout.folder / under.parent_path() / OutputName(under, options.format);
+                         : layout.folder / kept.parent_path() / OutputName(kept, options.format);
         }
         job.output = output.string();
         const std::string key = absolute(output);
-        if (const auto input = inputPaths.find(key); input != inputPaths.end()) {
+        if (const std::optional<uint32_t> input = find(inputPaths, key, &Job::input)) {
             job.refusal = "output " + job.output + " would replace the input " +
-                          driver::InputName(jobs[input->second].input);
+                          driver::InputName(jobs[*input].input);
             continue;
         }
-        const auto [earlier, fresh] = claimed.emplace(key, i);
-        if (!fresh) {
+        if (const std::optional<uint32_t> earlier = find(claimed, key, &Job::output)) {
             job.refusal = "output " + job.output + " is also that of " +
-                          driver::InputName(jobs[earlier->second].input);
+                          driver::InputName(jobs[*earlier].input);
+            continue;
         }
+        claimed.emplace(hash(key), uint32_t(i));
     }
 }
 
