@@ -468,11 +468,11 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
         return;
     }
     if (job.output.empty()) {
-        StopIfStandardOutputClosed();
+        if (options.stopOnClosedPipe) StopIfStandardOutputClosed();
         run.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         run.out.flush();
         if (!run.out.good()) {
-            StopIfStandardOutputClosed();
+            if (options.stopOnClosedPipe) StopIfStandardOutputClosed();
             finished.message = "cannot write to standard output";
             return;
         }
@@ -612,7 +612,8 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     Account account(err, progress && batch, jobs.size(), report.get(), options.now);
     const Run run{options,          read, *codePage, jobs, inputs, standardInput.source(), out,
                   layout.intoFolder};
-    const bool watchStandardOutput = layout.toStandardOutput || reportToStandardOutput;
+    const bool watchStandardOutput =
+        options.stopOnClosedPipe && (layout.toStandardOutput || reportToStandardOutput);
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t index; (index = next++) < jobs.size();) {

@@ -50,6 +50,10 @@ struct ConvertOptions {
     bool skipExisting = false;   // an existing output: the document is skipped
     bool preserveTimes = false;  // each output takes its input's modification time
     bool detect = true;          // false: no file is skipped as a non-document
+    // A standard output (out, or the report's "-") that is a pipe whose
+    // reader has gone ends the run as SIGPIPE would: the program's own
+    // standard output only.
+    bool stopOnClosedPipe = false;
     // The progress line's clock.
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };

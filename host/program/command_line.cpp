@@ -475,7 +475,9 @@ std::string HelpText() {
            "takes its value attached or as the next argument (-j4, -j 4), flags bundle\n"
            "(-qj4), a long one takes --option=VALUE or --option VALUE; -- ends the options.\n"
            "An option given where it does nothing (--strict with --to trace, -e with\n"
-           "--info, ...) is refused. An interrupted run leaves no partial output.\n"
+           "--info, ...) is refused. An interrupted run leaves no partial output; a run\n"
+           "whose standard output is a pipe with no reader left stops at once, silent,\n"
+           "as SIGPIPE would stop it (status 141 in the shell).\n"
            "Exit status: 0 done, 1 the filter could not be loaded or failed, or a document\n"
            "could not be converted (one line each on standard error), 2 a refused command\n"
            "line (for a trace also a FILE that cannot be opened).\n";

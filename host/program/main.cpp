@@ -102,6 +102,7 @@ int RunConversion(const program::CommandLine& line) {
     options.skipExisting = line.skipExisting;
     options.preserveTimes = line.preserveTimes;
     options.detect = line.detect;
+    options.stopOnClosedPipe = true;
     const bool terminal = isatty(STDERR_FILENO) == 1 && !line.quiet;
     convert::ReadChecks checks;
     checks.detect = line.detect;
