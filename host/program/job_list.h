@@ -17,7 +17,7 @@ struct Job {
     std::string input;
     // The path an output keeps under -o FOLDER: the path under the walked
     // folder, or a relative path as listed (without a leading "./"); empty:
-    // the input's name alone.
+    // the input's name alone. Emptied once the output is planned.
     std::string under;
     bool listed = false;  // from --files-from
     // A file that is not a document is skipped, not failed: found in a

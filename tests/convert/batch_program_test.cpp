@@ -347,6 +347,31 @@ TEST(BatchRuns, NamesThatAreNoUtf8AreReportedEscapedAndFoundAgain) {
     EXPECT_TRUE(fs::is_regular_file(folder / "out/two\nlines\".txt"));
 }
 
+// A damaged document is converted with a warning, which the report carries;
+// with --strict it fails.
+TEST(BatchRuns, WarningsAreReportedWithTheirText) {
+    TempFolder folder;
+    folder.Write("tree/cut.msc", std::string("*B\r\nTa paragraph cut short"));
+    folder.Write("tree/whole.msc", ReadFile(kSamples / "tabs.msc"));
+    for (const bool strict : {false, true}) {
+        std::vector<std::string> arguments = {"-r",  "tree",    "-t",       "text", "-o",
+                                              "out", "--force", "--report", "-"};
+        if (strict) arguments.emplace_back("--strict");
+        const Outcome run = Convert(folder.path(), arguments);
+        EXPECT_EQ(run.status, strict ? 1 : 0) << run.err;
+        std::map<std::string, JsonLine> report = ReadReport(run.out);
+        EXPECT_EQ(StatusOf(report, "tree/whole.msc"), "converted");
+        EXPECT_EQ(StatusOf(report, "tree/cut.msc"), strict ? "failed" : "warning");
+        const std::optional<std::string> message = report["tree/cut.msc"]["message"];
+        ASSERT_TRUE(message.has_value());
+        // The line printed on standard error, after the document's name.
+        EXPECT_NE(
+            run.err.find("tree/cut.msc: " + std::string(strict ? "" : "warning: ") + *message),
+            std::string::npos)
+            << run.err << *message;
+    }
+}
+
 // A document large enough that its conversion is still going when the test acts.
 std::string LargeDocument(size_t size) {
     const std::string paragraph = "T" + std::string(70, 'w') + " words of a long report" + '\0';
