@@ -18,6 +18,8 @@ struct DocumentEnd {
     // closed by nothing but the document's end.
     bool noteOpen = false;
     bool regionOpen = false;
+    // The body's last paragraph has text but no end: it was cut short.
+    bool paragraphCut = false;
 };
 
 // Every event has a default that ignores it.

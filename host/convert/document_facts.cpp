@@ -12,22 +12,8 @@ std::vector<std::string> Warnings(const DocumentFacts& facts) {
     return warnings;
 }
 
-void DocumentCensus::Text() {
-    if (regions_ == 0) textInParagraph_ = true;
-}
-
-void DocumentCensus::Char(uint16_t) {
-    Text();
-}
-
-void DocumentCensus::SpecialChar(uint16_t) {
-    Text();
-}
-
 void DocumentCensus::ParagraphEnd() {
-    if (regions_ != 0) return;
-    ++facts_.paragraphs;
-    textInParagraph_ = false;
+    if (regions_ == 0) ++facts_.paragraphs;
 }
 
 void DocumentCensus::NoteStart() {
@@ -55,8 +41,7 @@ void DocumentCensus::Ended(const DocumentEnd& end) {
     facts_.noteOpen = end.noteOpen;
     facts_.regionOpen = end.regionOpen;
     // A paragraph cut short is still one, its note open or not.
-    if (textInParagraph_) ++facts_.paragraphs;
-    textInParagraph_ = false;
+    if (end.paragraphCut) ++facts_.paragraphs;
 }
 
 }  // namespace convert

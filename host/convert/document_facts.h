@@ -37,8 +37,6 @@ class DocumentCensus final : public DocumentEvents {
   public:
     explicit DocumentCensus(DocumentFacts& facts) : facts_(facts) {}
 
-    void Char(uint16_t code) override;
-    void SpecialChar(uint16_t code) override;
     void ParagraphEnd() override;
     void NoteStart() override;
     void NoteEnd() override;
@@ -47,11 +45,8 @@ class DocumentCensus final : public DocumentEvents {
     void Ended(const DocumentEnd& end) override;
 
   private:
-    void Text();
-
     DocumentFacts& facts_;
-    int regions_ = 0;               // notes and running texts open
-    bool textInParagraph_ = false;  // of the body paragraph under way
+    int regions_ = 0;  // notes and running texts open
 };
 
 }  // namespace convert

@@ -86,18 +86,21 @@ void ReportDecoder::FormatChanged() {
 }
 
 void ReportDecoder::BeginChunk() {
+    const CalmAfter calm{*this};
     if (ended_ || attributes_.none()) return;
     attributes_.reset();
     AttributesChanged();
 }
 
 void ReportDecoder::Finish(int16_t lastResult) {
+    const CalmAfter calm{*this};
     if (finished_) return;
     Report();
     EndRunningRegion();
     DocumentEnd end;
     end.reported = ended_;
     end.inText = lastResult == -1;
+    end.paragraphCut = bodyText_;
     // What the filter still had open; the regions it forgot are not.
     const auto open = [&end](const Region& region) {
         const bool note =
@@ -121,30 +124,39 @@ void ReportDecoder::Finish(int16_t lastResult) {
 }
 
 void ReportDecoder::Char(uint16_t code) {
-    if (!Report()) return;
-    Content();
-    Tell([code](DocumentEvents& e) { e.Char(code); });
+    if (!calm_) {
+        const CalmAfter calm{*this};
+        if (!Report()) return;
+        Content();
+    }
+    if (regions_.empty()) bodyText_ = true;
+    for (DocumentEvents* consumer : consumers_) consumer->Char(code);
 }
 
 void ReportDecoder::SpecialChar(uint16_t code) {
+    const CalmAfter calm{*this};
     if (!Report()) return;
     Content();
+    if (regions_.empty()) bodyText_ = true;
     Tell([code](DocumentEvents& e) { e.SpecialChar(code); });
 }
 
 // The filter reports one fixed height, the last of the reports that start a
 // chunk; the documents carry no font sizes.
 void ReportDecoder::CharHeight(uint16_t) {
+    const CalmAfter calm{*this};
     if (!Report()) return;
     Tell([](DocumentEvents& e) { e.ChunkStart(); });
 }
 
 void ReportDecoder::TabStop(const TabStopRecord& tab) {
+    const CalmAfter calm{*this};
     if (!Report()) return;
     if (collectingTabs_) pendingTabs_.push_back({tab.tabType, tab.alignChar, tab.position});
 }
 
 int16_t ReportDecoder::Break(uint16_t code, uint16_t) {
+    const CalmAfter calm{*this};
     const std::optional<Region> closed = justClosed_;
     if (!Report()) return 0;
     if (code == kBreakDocument) {
@@ -162,6 +174,7 @@ int16_t ReportDecoder::Break(uint16_t code, uint16_t) {
     } else if (runningEndPending_) {
         EndRunningRegion();  // the break of the head's or foot's paragraph
     } else {
+        if (regions_.empty()) bodyText_ = false;
         Tell([](DocumentEvents& e) { e.ParagraphEnd(); });
     }
     return endChunks_ ? 1 : 0;
@@ -169,10 +182,12 @@ int16_t ReportDecoder::Break(uint16_t code, uint16_t) {
 
 // The document has a single section.
 void ReportDecoder::SectionStart(int32_t, int32_t, int32_t) {
+    const CalmAfter calm{*this};
     Report();
 }
 
 void ReportDecoder::LineSpacing(int32_t a, int32_t spacing, int32_t, int32_t) {
+    const CalmAfter calm{*this};
     if (!Report()) return;
     if (a != kLineSpacingKind) return;
     format_.lineSpacing = spacing;
@@ -180,6 +195,7 @@ void ReportDecoder::LineSpacing(int32_t a, int32_t spacing, int32_t, int32_t) {
 }
 
 void ReportDecoder::RegionStart(uint32_t, int32_t offset, int32_t) {
+    const CalmAfter calm{*this};
     if (!Report()) return;
     pendingRegion_ = offset;
 }
@@ -187,6 +203,7 @@ void ReportDecoder::RegionStart(uint32_t, int32_t offset, int32_t) {
 // One region at a time is open in the filter: once one ends, any still held
 // here (a region that another replaced) is forgotten there.
 void ReportDecoder::RegionEnd(uint32_t, int32_t) {
+    const CalmAfter calm{*this};
     if (!Report() || regions_.empty()) return;
     Region region = std::move(regions_.back());
     regions_.pop_back();
@@ -196,6 +213,7 @@ void ReportDecoder::RegionEnd(uint32_t, int32_t) {
 }
 
 void ReportDecoder::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
+    const CalmAfter calm{*this};
     if (!Report(StartsInlineRegion(kind, v1, v2))) return;
     switch (kind) {
         case kPropertyAttribute:

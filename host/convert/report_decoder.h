@@ -65,6 +65,14 @@ class ReportDecoder final : public driver::RoutineListener {
 
     // Before each report: false once the document has ended.
     bool Report(bool allAttributesOff = false);
+    // Nothing waits for the next report: a character needs no more than
+    // passing on.
+    bool Calm() const { return !ended_ && !pendingRegion_ && !justClosed_ && !runningEndPending_; }
+    // Keeps calm_ true to what the report left.
+    struct CalmAfter {
+        ReportDecoder& decoder;
+        ~CalmAfter() { decoder.calm_ = decoder.Calm(); }
+    };
     void Content();  // text comes: a running region's end waits no longer
     void EndRunningRegion();
     void Close(Region region);
@@ -78,6 +86,7 @@ class ReportDecoder final : public driver::RoutineListener {
     std::vector<DocumentEvents*> consumers_;
     const bool endChunks_;
     RunningRegionOf runningRegionOf_;
+    bool calm_ = true;       // Calm(), as the last report left it
     bool ended_ = false;     // the document-end break came
     bool finished_ = false;  // Ended has been told
     AttributeSet attributes_;
@@ -86,6 +95,7 @@ class ReportDecoder final : public driver::RoutineListener {
     std::vector<convert::TabStop> pendingTabs_;
     std::optional<int32_t> pendingRegion_;  // a region start whose kind the next report tells
     std::vector<Region> regions_;
+    bool bodyText_ = false;           // text since the body's last paragraph end
     bool runningEndPending_ = false;  // a head's or foot's region ended; its break is to come
     // The region that the last report closed, when it was a region end.
     std::optional<Region> justClosed_;
