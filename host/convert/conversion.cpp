@@ -1,6 +1,7 @@
 #include "host/convert/conversion.h"
 
 #include "host/convert/document_listener.h"
+#include "host/convert/names.h"
 
 namespace convert {
 
@@ -8,7 +9,7 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
-        MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
+        MakeWriter(format, EscapedName(title.empty() ? input.stem().string() : title));
     DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so

@@ -84,7 +84,9 @@ bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour i
                        const ReadChecks& checks, const std::filesystem::path& input,
                        DocumentEvents* events, DocumentFacts& facts, std::string& error) {
     // The one open of the document: the filter and the finder read through it.
-    const std::unique_ptr<driver::FileHostIo> file = driver::FileHostIo::Open(input, io, error);
+    const std::unique_ptr<driver::FileHostIo> file =
+        driver::FileHostIo::Open(input, io, error, kInputSizeLimit - 1);
+    if (error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
     if (!file) return false;
     std::string head;
     if (!Inspect(*file, input, facts.size, head, error)) return false;
