@@ -218,7 +218,9 @@ TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
         const size_t end = run.out.find('\n', at);
         const std::string line = run.out.substr(at, end - at);
         first.push_back(line.substr(0, line.find(' ')));
-        if (line.starts_with("IBM437 ")) EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        if (line.starts_with("IBM437 ")) {
+            EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        }
         at = end + 1;
     }
     for (const char* page : {"IBM437", "IBM850", "IBM852", "IBM865", "CP1252", "ISO-8859-1"})
