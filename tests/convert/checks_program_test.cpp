@@ -134,6 +134,21 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(folder / "note.odt"));
+
+    // Cut right after the note's paragraph end: the filter closes the note at
+    // the end of the data as a note closes itself, and the document-end break
+    // follows at once.
+    const size_t afterNote = notes.find('\0', inNote) + 1;
+    const std::string closedByEnd = folder.Write("end.msc", notes.substr(0, afterNote)).string();
+    const Outcome warned = Program(folder, {"-t", "text", closedByEnd});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "manuscript-convert: " + closedByEnd +
+                              ": warning: the document ends with a note still open\n");
+    const Outcome strict = Program(folder, {"-t", "text", "--strict", closedByEnd});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+    const Outcome info = Program(folder, {"--info", closedByEnd});
+    EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
 }
 
 TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
