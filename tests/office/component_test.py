@@ -218,22 +218,24 @@ class RunningTheProgram(unittest.TestCase):
     def test_failures_say_why(self):
         with Folder() as folder:
             refusing = ("sys.stdin.buffer.read(); "
-                        "sys.stderr.write('manuscript-convert: not a document\\n'); sys.exit(1)")
+                        "sys.stderr.write('manuscript-convert: stdin: not a document\\n'); "
+                        "sys.exit(1)")
             cases = [
-                (write_program(folder, "refuses", refusing), {}, "manuscript-convert: not a document"),
+                # In the office's words: the program's name and its "stdin" left out.
+                (write_program(folder, "refuses", refusing), {}, "^not a document$"),
                 (write_program(folder, "quits", "sys.exit(3)"), {}, "ended with status 3"),
                 (write_program(folder, "crashes", "os.kill(os.getpid(), %d)" % signal.SIGSEGV),
                  {}, "ended by signal SIGSEGV"),
                 # Stopped by its own alarm, long before the office would step in.
                 (write_program(folder, "hangs", "time.sleep(60)"), {"time_limit": 1},
-                 "took longer than 1 seconds"),
+                 r"stopped at its time limit \(1 s\)"),
                 (str(folder / "missing"), {}, "No such file"),
             ]
             for program, limits, said in cases:
                 with self.subTest(program):
                     with self.assertRaises(converter.ConversionError) as caught:
                         convert(b"*R2\r\n" * 100000, program, **limits)
-                    self.assertIn(said, str(caught.exception))
+                    self.assertRegex(str(caught.exception), said)
             self.assertEqual(list(folder.joinpath("tmp").iterdir()), [])
 
     def test_a_document_of_2_gib_is_refused_before_it_is_read(self):

@@ -43,6 +43,18 @@ class ConversionError(Exception):
     """The document could not be converted; the message says why."""
 
 
+def _in_our_words(said):
+    """What the program said, without its own name and the "stdin" it calls
+    the document: the office names the document itself."""
+    lines = []
+    for line in said.splitlines():
+        for prefix in (PROGRAM + ": ", "stdin: "):
+            if line.startswith(prefix):
+                line = line[len(prefix):]
+        lines.append(line)
+    return "\n".join(lines).strip()
+
+
 def _is_build_program(path):
     # A build folder holds CMake's own files beside the program, as the
     # program's own lookup of its filter recognises it; no installed tree does.
@@ -208,14 +220,14 @@ class Conversion:
         status = self.child.wait()
         self.listener.join()
         self.watch.cancel()
-        said = self.said.decode("utf-8", "replace").strip()
+        said = _in_our_words(self.said.decode("utf-8", "replace"))
         if self.too_large:
             raise ConversionError("too large: the format's offsets cannot address 2 GiB or more")
         if self.cancelled:
             raise ConversionError("the conversion was cancelled")
         if self.timed_out or status in (-signal.SIGALRM, -signal.SIGXCPU):
             raise ConversionError(
-                PROGRAM + " took longer than " + str(self.time_limit) + " seconds and was stopped")
+                PROGRAM + " was stopped at its time limit (%d s)" % self.time_limit)
         if status < 0:
             raise ConversionError(
                 PROGRAM + " ended by signal " + signal.Signals(-status).name
