@@ -88,6 +88,9 @@ Manuscript word-processor documents in Writer through manuscript-convert,
 and a desktop entry that makes Writer the desktop's program for them."
     DEPENDS "manuscript-convert ${msf_same_version}" python3-uno
             libreoffice-script-provider-python "libreoffice-writer | libreoffice-writer-nogui")
+  configure_file(${PROJECT_SOURCE_DIR}/office/prerm.in ${PROJECT_BINARY_DIR}/office/prerm @ONLY)
+  set(CPACK_DEBIAN_LIBREOFFICE-MANUSCRIPT-FILTER_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_BINARY_DIR}/office/prerm)
   # The desktop entry starts LibreOffice's own command, which the package
   # depends on rather than ships.
   install(FILES ${PROJECT_SOURCE_DIR}/desktop/lintian-overrides
