@@ -1,7 +1,8 @@
 # The Debian packages, as Debian splits such a project: one CPack component
 # each, made by `./setup.sh deb` (cpack in the `deb` preset's build folder).
 # Each msf_package() call below is one package; the install rules name its
-# component. Dependencies on shared libraries are computed from the binaries
+# component. A new package (manuscript-archive, say) is one more call here
+# and COMPONENT on its install rules. Dependencies on shared libraries are computed from the binaries
 # by dpkg-shlibdeps (Debian's dpkg-dev); those on other packages are given
 # here.
 set(CPACK_PACKAGE_NAME manuscript-filter)
