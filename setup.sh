@@ -18,7 +18,7 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base
+  clang libclang-rt-14-dev valgrind groff-base strace
 )
 # What the Debian packages add: the package tools, and LibreOffice's Python
 # bridge, without which the LibreOffice extension is not built.

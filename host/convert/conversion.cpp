@@ -1,6 +1,7 @@
 #include "host/convert/conversion.h"
 
-#include "host/convert/running_regions.h"
+#include "host/convert/document_listener.h"
+#include "host/convert/names.h"
 
 namespace convert {
 
@@ -8,9 +9,8 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
-        MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
-    // The document's own lines tell a running head from a running foot.
-    DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
+        MakeWriter(format, EscapedName(title.empty() ? input.stem().string() : title));
+    DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);
