@@ -558,6 +558,7 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     sources.nullSeparated = options.nullSeparated;
     sources.recursive = options.recursive;
     sources.relativeTo = options.relativeTo.has_value();
+    if (options.output && !IsStandardOutput(*options.output)) sources.outputFolder = options.output;
     std::vector<Job> jobs;
     bool walked = false;
     if (!GatherJobs(sources, jobs, walked, error)) {
@@ -594,7 +595,14 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     std::unique_ptr<Report> report;
     if (options.report) {
         if (!reportToStandardOutput && stat(options.report->c_str(), &st) == 0) {
-            if (const std::optional<size_t> job = inputs.Find(st)) {
+            const std::optional<size_t> job = inputs.Find(st);
+            std::string head;
+            // The report of an earlier run, found in a walked folder again, is no document.
+            if (job && jobs[*job].skipsNonDocuments && options.detect &&
+                ReadHead(jobs[*job].input, head) && !convert::StartsAsDocument(head)) {
+                jobs[*job].refusal = "the report of this run";
+                jobs[*job].refusalSkips = true;
+            } else if (job) {
                 err << kProgram << "--report " << convert::EscapedName(*options.report) << ": "
                     << convert::EscapedName(driver::InputName(jobs[*job].input))
                     << ": input file is output file\n";

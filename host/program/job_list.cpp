@@ -25,9 +25,18 @@ Job Skipped(std::string input, std::string why) {
     return job;
 }
 
+// A folder a walk leaves out: the outputs' own.
+struct Avoided {
+    bool set = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool Is(const struct stat& st) const { return set && st.st_dev == dev && st.st_ino == ino; }
+};
+
 // The entries of folder (folder as given / under), sorted by name; folders
 // are walked where they stand in that order.
-void Walk(const fs::path& folder, const fs::path& under, std::vector<Job>& jobs) {
+void Walk(const fs::path& folder, const fs::path& under, const Avoided& avoided,
+          std::vector<Job>& jobs) {
     const fs::path here = under.empty() ? folder : folder / under;
     std::error_code error;
     std::vector<std::string> names;
@@ -53,7 +62,7 @@ void Walk(const fs::path& folder, const fs::path& under, std::vector<Job>& jobs)
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            Walk(folder, below, jobs);
+            if (!avoided.Is(st)) Walk(folder, below, avoided, jobs);
             continue;
         }
         if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -116,10 +125,18 @@ bool ListedPathUnder(const std::string& listed, std::string& under) {
 bool GatherJobs(const JobSources& sources, std::vector<Job>& jobs, bool& walked,
                 std::string& error) {
     walked = false;
+    Avoided avoided;
+    struct stat st;
+    if (sources.outputFolder && stat(sources.outputFolder->c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        avoided.set = true;
+        avoided.dev = st.st_dev;
+        avoided.ino = st.st_ino;
+    }
     for (const fs::path& file : sources.files) {
         const std::string path = file.string();
         if (sources.recursive && !driver::IsStandardInput(path) && IsFolder(path, true)) {
-            Walk(file, {}, jobs);
+            Walk(file, {}, avoided, jobs);
             walked = true;
             continue;
         }
@@ -133,7 +150,7 @@ bool GatherJobs(const JobSources& sources, std::vector<Job>& jobs, bool& walked,
     for (std::string& path : paths) {
         if (sources.recursive) {
             if (IsFolder(path, false)) {
-                Walk(path, {}, jobs);
+                Walk(path, {}, avoided, jobs);
                 walked = true;
                 continue;
             }

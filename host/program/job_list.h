@@ -37,6 +37,9 @@ struct JobSources {
     // --relative-to is given: a listed path is kept by where it is, and ".."
     // in it is no reason to refuse it.
     bool relativeTo = false;
+    // The outputs' folder (-o), when it exists: a walk does not enter it, so
+    // that a tree converted into a folder inside it is walked again as it was.
+    std::optional<std::filesystem::path> outputFolder;
 };
 
 // The jobs of sources, in order. False, with a one-line reason in error,

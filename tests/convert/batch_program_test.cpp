@@ -302,6 +302,18 @@ TEST(BatchRuns, AStoppedRunIsFinishedWithSkipExistingAndDatesAreKept) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("0 of 5 documents converted, 5 skipped"), std::string::npos)
         << again.err;
+
+    // The outputs' folder and the report inside the folder walked: the walk
+    // leaves the outputs out, and the earlier report is skipped, not written over
+    // while it is read.
+    const Outcome around = Convert(tree.path(), {"-r", ".", "-t", "odt", "-o", "out",
+                                                 "--skip-existing", "--report", "report.json"});
+    EXPECT_EQ(around.status, 0) << around.err;
+    report = ReadReport(ReadFile(tree.path() / "report.json"));
+    EXPECT_EQ(StatusOf(report, "./report.json"), "skipped");
+    EXPECT_EQ(StatusOf(report, "./tree/a/one.msc"), "converted");
+    EXPECT_TRUE(fs::is_regular_file(tree.path() / "out/tree/a/one.odt"));
+    for (const auto& [input, line] : report) EXPECT_FALSE(input.starts_with("./out/")) << input;
 }
 
 // The command that the archive's tasks run: absolute paths on standard input.
