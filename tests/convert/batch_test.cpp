@@ -99,6 +99,36 @@ TEST(Batch, ParallelRunsGiveEachDocumentItsOwnOutput) {
     }
 }
 
+// In a parallel run each document's report line is written as it finishes,
+// and the messages still come in input order.
+TEST(Batch, AParallelRunReportsEveryDocumentOnceAndPrintsInInputOrder) {
+    TempFolder folder;
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < 40; ++i) {
+        inputs.push_back(i % 7 == 3 ? folder / ("in/missing" + std::to_string(i) + ".msc")
+                                    : folder.Write("in/doc" + std::to_string(i) + ".msc",
+                                                   std::string(size_t(i) * 500, 'x')));
+    }
+    ConvertOptions options = TextInto(folder / "out", inputs);
+    options.jobs = 6;
+    options.report = (folder / "report").string();
+    const Outcome run = Convert(options);
+    EXPECT_EQ(run.status, program::kExitFailed);
+    const std::string report = ReadFile(folder / "report");
+    EXPECT_EQ(Lines(report), inputs.size());
+    size_t at = 0;
+    for (const fs::path& input : inputs) {
+        EXPECT_NE(report.find("{\"input\":\"" + input.string() + "\","), std::string::npos)
+            << input;
+        if (input.filename().string().starts_with("missing")) {
+            const size_t line = run.err.find(input.string() + ": cannot open", at);
+            ASSERT_NE(line, std::string::npos) << run.err;
+            at = line + 1;
+        }
+    }
+    EXPECT_NE(run.err.find("34 of 40 documents converted, 6 failed"), std::string::npos) << run.err;
+}
+
 TEST(Batch, ExistingOutputsAreKeptUnlessForced) {
     TempFolder folder;
     const fs::path input = folder.Write("doc.msc", "new text");
