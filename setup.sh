@@ -14,6 +14,7 @@ packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   clang libclang-rt-14-dev valgrind groff-base
+  fonts-liberation2
 )
 # The preset to build with: CI sets MSF_PRESET=ci (warnings as errors).
 preset=${MSF_PRESET:-default}

@@ -63,6 +63,10 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
         return std::nullopt;
     }
     CodePage page;
+    page.name_ = encoding;
+    for (char& c : page.name_) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     for (unsigned byte = 0; byte < 256; ++byte) {
         std::string& utf8 = page.utf8_[byte];
         if (byte == '\t' || byte == '\n' || byte == '\r') {

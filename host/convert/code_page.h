@@ -23,9 +23,13 @@ class CodePage {
     // (the listener gives them their layout meaning).
     std::string_view Decode(uint16_t code) const;
 
+    // The name it was opened by, in capitals: "CP437".
+    const std::string& name() const { return name_; }
+
   private:
     CodePage() = default;
     std::array<std::string, 256> utf8_;
+    std::string name_;
 };
 
 // The glyph DOS showed for a byte below 0x20, as UTF-8.

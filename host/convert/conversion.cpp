@@ -6,9 +6,9 @@ namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     DocumentFacts& facts, std::string& error, std::string_view title) {
-    const std::unique_ptr<DocumentWriter> writer =
-        MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
+                     DocumentFacts& facts, std::string& error, OutputSettings settings) {
+    settings.origin.codePage = codePage.name();
+    const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, settings);
     // The document's own lines tell a running head from a running foot.
     DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
     if (!read(input, listener, facts, error)) return false;
@@ -20,7 +20,9 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      std::string& error) {
     DocumentFacts facts;
-    return ConvertDocument(read, input, format, codePage, bytes, facts, error);
+    OutputSettings settings;
+    settings.origin.fileName = input.filename().string();
+    return ConvertDocument(read, input, format, codePage, bytes, facts, error, settings);
 }
 
 }  // namespace convert

@@ -99,11 +99,12 @@ void DocumentListener::SpecialChar(uint16_t code) {
     }
 }
 
-// The filter reports one fixed height; the documents carry no font sizes. The
+// The filter reports one fixed height, the documents' one font size. The
 // height closes the reports that start a chunk, which state what is in force
 // right after the break before it.
-void DocumentListener::CharHeight(uint16_t) {
+void DocumentListener::CharHeight(uint16_t height) {
     if (!Ready()) return;
+    charHeight_ = height;
     TakePendingRegion(false);
     if (!flow_.paragraphOpen) startFormat_ = format_;
 }
@@ -252,7 +253,7 @@ void DocumentListener::PutInline() {
     if (!flow_.paragraphOpen) OpenParagraph(format_);
     if (flow_.spanOpen && flow_.spanAttributes == attributes_) return;
     CloseSpan();
-    Write(Written::Op::kOpenSpan, SpanProperties(attributes_));
+    Write(Written::Op::kOpenSpan, SpanProperties(attributes_, charHeight_));
     flow_.spanOpen = true;
     flow_.spanAttributes = attributes_;
 }

@@ -141,6 +141,7 @@ class DocumentListener final : public driver::RoutineListener {
     Flow flow_;
     std::string run_;  // text waiting for one insertText
     AttributeSet attributes_;
+    uint16_t charHeight_ = 0;      // half-points, as last reported
     ParagraphFormat format_;       // the running format, as last reported
     ParagraphFormat startFormat_;  // format_ when the paragraph to come began
     bool collectingTabs_ = false;

@@ -82,8 +82,9 @@ librevenge::RVNGPropertyListVector TabStopList(const ParagraphFormat& format) {
 
 }  // namespace
 
-librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes) {
+librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes, uint16_t charHeight) {
     librevenge::RVNGPropertyList properties;
+    if (charHeight > 0) properties.insert("fo:font-size", charHeight / 2.0, librevenge::RVNG_POINT);
     for (const AttributeMeaning& attribute : kAttributes) {
         if (!attributes.test(static_cast<size_t>(attribute.code))) continue;
         for (const Property& property : attribute.properties) {

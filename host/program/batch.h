@@ -33,6 +33,9 @@ struct ConvertOptions {
     bool force = false;  // replace existing outputs (never an input)
     // A warning about a damaged document fails it.
     bool strict = false;
+    convert::Paper paper = convert::Paper::kLetter;  // --paper
+    // --name: the document's name for the standard input, which has none.
+    std::string name;
 };
 
 // Converts and reports: warnings and failures one line each, in input order, and for

@@ -166,7 +166,8 @@ TEST(StandardStreams, ADocumentGoesThroughPipesInEveryFormat) {
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_EQ(Names(folder / "out"), (std::vector<std::string>{"stdin.html", "tabs.html"}));
     EXPECT_NE(ReadFile(folder / "out/stdin.html").find("Quarterly Report"), std::string::npos);
-    EXPECT_NE(ReadFile(folder / "out/stdin.html").find("<title>stdin</title>"), std::string::npos);
+    EXPECT_NE(ReadFile(folder / "out/stdin.html").find("<title>Untitled</title>"),
+              std::string::npos);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out"});
 }
 

@@ -1,0 +1,44 @@
+#include "host/convert/fixed_pitch.h"
+
+namespace convert {
+namespace {
+
+constexpr size_t kAligningSpaces = 3;
+
+// U+2500 to U+259F is E2 94 80 to E2 96 9F in UTF-8.
+bool BoxOrBlockAt(std::string_view text, size_t i) {
+    if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    return second >= 0x94 && second <= 0x96;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+}  // namespace
+
+bool LaidOutForFixedPitch(std::string_view text) {
+    size_t spaces = 0;
+    bool wordBefore = false;  // a character other than a blank earlier on the line
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (BoxOrBlockAt(text, i)) return true;
+        const char c = text[i];
+        if (c == ' ') {
+            ++spaces;
+            continue;
+        }
+        if (!IsBlank(c) && wordBefore && spaces >= kAligningSpaces) return true;
+        spaces = 0;
+        if (c == '\n') {
+            wordBefore = false;
+        } else if (c != '\t') {
+            wordBefore = true;
+        } else {
+            wordBefore = false;  // what a tab leads to is placed by its stop
+        }
+    }
+    return false;
+}
+
+}  // namespace convert
