@@ -1,5 +1,6 @@
 #include "host/convert/conversion.h"
 
+#include "host/convert/names.h"
 #include "host/convert/running_regions.h"
 
 namespace convert {
@@ -8,6 +9,7 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      DocumentFacts& facts, std::string& error, OutputSettings settings) {
     settings.origin.codePage = codePage.name();
+    settings.origin.fileName = EscapedName(settings.origin.fileName);
     const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, settings);
     // The document's own lines tell a running head from a running foot.
     DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/convert/markup_escaping.h"
+
 namespace convert {
 namespace {
 
@@ -58,7 +60,8 @@ std::string ReferenceId(size_t number) {
 }  // namespace
 
 HtmlGenerator::HtmlGenerator(const OutputSettings& settings)
-    : title_(DocumentTitle(settings.origin)),
+    : title_(settings.origin.fileName.empty() ? settings.origin.placeholder
+                                              : DocumentTitle(settings.origin)),
       description_(DocumentDescription(settings.origin)),
       paper_(settings.paper) {
     flows_.push_back({&body_, std::nullopt, -1});
@@ -188,14 +191,21 @@ void HtmlGenerator::endDocument() {
 
     std::string& page = page_;
     page = "<!DOCTYPE html>\n<html";
-    if (!language_.empty()) page += " lang=\"" + html::Escaped(language_) + "\"";
+    if (!language_.empty()) {
+        page += " lang=\"";
+        AppendEscaped(page, language_, Markup::kHtmlText);
+        page += '"';
+    }
     page +=
         ">\n<head>\n<meta charset=\"utf-8\"/>\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-        "<meta name=\"generator\" content=\"" +
-        html::Escaped(GeneratorName()) + "\"/>\n<meta name=\"description\" content=\"" +
-        html::Escaped(description_) + "\"/>\n<title>" +
-        html::Escaped(title_.empty() ? "Untitled" : title_) + "</title>\n<style>\n";
+        "<meta name=\"generator\" content=\"";
+    AppendEscaped(page, GeneratorName(), Markup::kHtmlText);
+    page += "\"/>\n<meta name=\"description\" content=\"";
+    AppendEscaped(page, description_, Markup::kHtmlText);
+    page += "\"/>\n<title>";
+    AppendEscaped(page, title_.empty() ? "Untitled" : title_, Markup::kHtmlText);
+    page += "</title>\n<style>\n";
     page += kPageRules;
     const PageSize paper = PageSizeOf(paper_);
     const double column = paper.width - 2 * paper.margin;

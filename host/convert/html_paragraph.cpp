@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/convert/fixed_pitch.h"
+#include "host/convert/markup_escaping.h"
 
 namespace convert::html {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 // fixed-pitch face a box's line characters of one line meet the next's.
 constexpr double kSingleLineHeight = 1.15;
 constexpr double kFixedPitchSingleLineHeight = 1.1328;
-
-constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 std::string Number(double value) {
     char text[32];
@@ -134,7 +133,7 @@ class Writer {
                 if (format != nullptr && format->style.wordsOnly) {
                     WordsUnderlined(run.text, *format);
                 } else {
-                    out_ += Escaped(run.text);
+                    AppendEscaped(out_, run.text, Markup::kHtmlText);
                 }
                 break;
             case Run::Kind::kTab:
@@ -156,8 +155,10 @@ class Writer {
             format.underlineName.empty() ? "<u>" : "<u class=\"" + format.underlineName + "\">";
         for (size_t i = 0; i < text.size();) {
             const size_t end = text[i] == ' ' ? text.find_first_not_of(' ', i) : text.find(' ', i);
-            const std::string part = text.substr(i, end - i);
-            out_ += text[i] == ' ' ? Escaped(part) : open + Escaped(part) + "</u>";
+            const bool word = text[i] != ' ';
+            if (word) out_ += open;
+            AppendEscaped(out_, std::string_view(text).substr(i, end - i), Markup::kHtmlText);
+            if (word) out_ += "</u>";
             i = end == std::string::npos ? text.size() : end;
         }
     }
@@ -296,42 +297,6 @@ std::string ClassNames::Rules() const {
     return rules;
 }
 
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
-                    escaped += kReplacement;
-                } else if (byte == 0xC2 && i + 1 < text.size() &&
-                           static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-                    escaped += kReplacement;  // U+0080 to U+009F
-                    ++i;
-                } else {
-                    escaped += static_cast<char>(byte);
-                }
-        }
-    }
-    return escaped;
-}
-
 ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties) {
     ParagraphStyle format;
     format.marginLeft = InchesOf(properties, "fo:margin-left");
@@ -433,7 +398,9 @@ RenderedParagraph RenderParagraph(const Paragraph& paragraph, const std::vector<
     rendered.tabbed = true;
     out = "<p class=\"" + classes + " tabs\"";
     if (!paragraph.format.stops.empty()) {
-        out += " data-stops=\"" + Escaped(StopList(paragraph.format.stops)) + "\"";
+        out += " data-stops=\"";
+        AppendEscaped(out, StopList(paragraph.format.stops), Markup::kHtmlText);
+        out += "\"";
     }
     out += "><span class=\"tab-box " +
            widths.For("min-width:" + Inches(reach + kRoomPastLastStop)) + "\">" + lines +

@@ -44,6 +44,9 @@ struct DocumentOrigin {
     // The input's modification time, seconds since 1970 UTC.
     std::optional<int64_t> modified;
     std::string codePage = "CP437";
+    // What a document without a name is called where a name must stand (the
+    // HTML page's title): "stdin"; empty: "Untitled".
+    std::string placeholder;
 };
 
 struct OutputSettings {

@@ -3,10 +3,12 @@
 // warnings it gives, the progress line, and --info's two forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "host/convert/document_facts.h"
 #include "host/convert/input_checks.h"
+#include "host/convert/names.h"
 #include "host/driver/memory_host_io.h"
 #include "host/program/document_info.h"
 #include "host/program/read_progress.h"
@@ -27,8 +29,8 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
         const char* refusal;  // "" for none
     } cases[] = {
         {467, "*R2\r\nFTL0100\r\n", true, ""},
-        {9, "\0\0\0*B\r\nT\0"s, true, ""},  // NUL is no sign
-        {3, "TXT", true, ""},
+        {9, "\0\0\0*B\r\nT\0"s, true, "(no version or body line at its start)"},
+        {3, "TXT", false, ""},
         {0, "", true, "not a Lotus Manuscript document (it is empty)"},
         {0, "", false, ""},
         {100,
@@ -64,6 +66,59 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
             EXPECT_EQ(refusal.find('\n'), std::string::npos);
         }
     }
+}
+
+// The table that the LibreOffice extension's detection is tested with too.
+TEST(InputChecks, TakesAFileByItsFirstLineAsTheSharedTableSays) {
+    std::ifstream table(MSF_DETECTION_TABLE);
+    ASSERT_TRUE(table) << MSF_DETECTION_TABLE;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        std::string head;
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                head += line[i];
+                continue;
+            }
+            const char e = line[++i];
+            if (e == 'r')
+                head += '\r';
+            else if (e == 'n')
+                head += '\n';
+            else if (e == '0')
+                head += '\0';
+            else if (e == 'x') {
+                head += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                head += e;
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(convert::StartsAsDocument(head), line.starts_with("yes"));
+        ++cases;
+    }
+    EXPECT_GT(cases, 10);
+}
+
+TEST(Names, OnlyWhatIsNoTextOrCouldMisleadIsEscaped) {
+    const struct {
+        std::string bytes;
+        const char* written;
+    } cases[] = {
+        {"LETTER.MSC", "LETTER.MSC"},
+        {"Brief an M\xC3\xBCller.msc", "Brief an M\xC3\xBCller.msc"},  // UTF-8 stays
+        {"BRIEF\x84.MSC", "BRIEF\\x84.MSC"},                           // CP437
+        {"a\nb\tc\x1B[31m\x7F", "a\\x0Ab\\x09c\\x1B[31m\\x7F"},        // controls
+        {"c1\xC2\x85", "c1\\xC2\\x85"},                                // a C1 control
+        {"back\\slash", "back\\\\slash"},
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82",  // overlong, surrogate, too high, cut
+         "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80 \\xE2\\x82"},
+        {"\xF0\x9F\x93\x84 \xE2\x94\x8C", "\xF0\x9F\x93\x84 \xE2\x94\x8C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert::EscapedName(c.bytes), c.written) << c.bytes;
 }
 
 TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {
