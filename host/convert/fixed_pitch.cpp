@@ -9,7 +9,8 @@ constexpr size_t kAligningSpaces = 3;
 bool BoxOrBlockAt(std::string_view text, size_t i) {
     if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) return false;
     const auto second = static_cast<unsigned char>(text[i + 1]);
-    return second >= 0x94 && second <= 0x96;
+    const auto third = static_cast<unsigned char>(text[i + 2]);
+    return second == 0x94 || second == 0x95 || (second == 0x96 && third <= 0x9F);
 }
 
 bool IsBlank(char c) {

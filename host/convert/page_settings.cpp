@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "manuscript_filter.h"
+
 namespace convert {
 
 std::optional<Paper> ParsePaper(std::string_view name) {
