@@ -459,26 +459,57 @@ std::string TabScript() {
     }
     return width(piece, range);
   }
+  // The width that brings the piece after a tab at x to its stop.
+  function room(stops, x, piece, range) {
+    const stop = stopAfter(stops, x);
+    let room = stop.at - x;
+    if (stop.kind === "R") room -= width(piece, range);
+    else if (stop.kind === "C") room -= width(piece, range) / 2;
+    else if (stop.kind === "D") room -= beforeMark(piece, stop.mark, range);
+    return Math.max(0, room);
+  }
+  // One tab after the other, measuring each: for a paragraph whose lines
+  // wrap differently once its tabs are wide.
+  function placeEach(p, range) {
+    const box = p.firstElementChild, stops = stopsOf(p);
+    for (const tab of box.querySelectorAll(":scope > .tab")) {
+      const x = (tab.getBoundingClientRect().left - box.getBoundingClientRect().left) / inch;
+      tab.style.width = room(stops, x, tab.nextElementSibling, range) * inch + "px";
+    }
+  }
+  // Every paragraph from one measure of the page with its tabs taking no
+  // room: on a line, each tab moves what follows by its width. A second
+  // measure finds the paragraphs where that did not hold.
   function place() {
     const range = document.createRange();
-    for (const p of document.querySelectorAll("p.tabs")) {
-      const box = p.firstElementChild;
-      const stops = stopsOf(p);
+    const paragraphs = Array.from(document.querySelectorAll("p.tabs"));
+    for (const p of paragraphs) {
       p.classList.add("placed");
-      const tabs = box.querySelectorAll(":scope > .tab");
-      for (const tab of tabs) tab.style.width = "0px";
-      for (const tab of tabs) {
-        const left = box.getBoundingClientRect().left;
-        const x = (tab.getBoundingClientRect().left - left) / inch;
-        const stop = stopAfter(stops, x);
-        const piece = tab.nextElementSibling;
-        let room = stop.at - x;
-        if (stop.kind === "R") room -= width(piece, range);
-        else if (stop.kind === "C") room -= width(piece, range) / 2;
-        else if (stop.kind === "D") room -= beforeMark(piece, stop.mark, range);
-        tab.style.width = Math.max(0, room) * inch + "px";
-      }
+      for (const tab of p.firstElementChild.querySelectorAll(":scope > .tab"))
+        tab.style.width = "0px";
     }
+    const plans = paragraphs.map(function (p) {
+      const box = p.firstElementChild, stops = stopsOf(p);
+      const left = box.getBoundingClientRect().left;
+      let top = null, shift = 0;
+      return Array.from(box.querySelectorAll(":scope > .tab"), function (tab) {
+        const rect = tab.getBoundingClientRect();
+        if (rect.top !== top) shift = 0;
+        top = rect.top;
+        const x = (rect.left - left) / inch + shift;
+        const w = room(stops, x, tab.nextElementSibling, range);
+        shift += w;
+        return {tab: tab, x: x, w: w};
+      });
+    });
+    for (const plan of plans) for (const t of plan) t.tab.style.width = t.w * inch + "px";
+    paragraphs.forEach(function (p, i) {
+      const left = p.firstElementChild.getBoundingClientRect().left;
+      const moved = plans[i].some(function (t) {
+        return Math.abs((t.tab.getBoundingClientRect().left - left) / inch - t.x) > slack;
+      });
+      if (moved) placeEach(p, range);
+    });
   }
   place();
   let pending = false;

@@ -284,23 +284,25 @@ TEST_F(Browser, AttributesHaveTheirComputedStyles) {
         const char* style;
         const char* verticalAlign;
         const char* decorations;
+        const char* tag;  // the text's element
     } cases[] = {
-        {"plain", {}, "400", "normal", "baseline", ""},
-        {"bold", {kBold}, "700", "normal", "baseline", ""},
-        {"italic", {kItalic}, "400", "italic", "baseline", ""},
-        {"underlined", {kUnderline}, "400", "normal", "baseline", "underline solid"},
-        {"doubled", {kDoubleUnderline}, "400", "normal", "baseline", "underline double"},
-        {"dotted", {kDottedUnderline}, "400", "normal", "baseline", "underline dotted"},
-        {"lowered", {kSubscript}, "400", "normal", "sub", ""},
-        {"raised", {kSuperscript}, "400", "normal", "super", ""},
-        {"struck", {kStrikeThrough}, "400", "normal", "baseline", "line-through solid"},
+        {"plain", {}, "400", "normal", "baseline", "", "P"},
+        {"bold", {kBold}, "700", "normal", "baseline", "", "STRONG"},
+        {"italic", {kItalic}, "400", "italic", "baseline", "", "EM"},
+        {"underlined", {kUnderline}, "400", "normal", "baseline", "underline solid", "U"},
+        {"doubled", {kDoubleUnderline}, "400", "normal", "baseline", "underline double", "U"},
+        {"dotted", {kDottedUnderline}, "400", "normal", "baseline", "underline dotted", "U"},
+        {"lowered", {kSubscript}, "400", "normal", "sub", "", "SUB"},
+        {"raised", {kSuperscript}, "400", "normal", "super", "", "SUP"},
+        {"struck", {kStrikeThrough}, "400", "normal", "baseline", "line-through solid", "S"},
         {"struckdoubled",
          {kStrikeThrough, kDoubleUnderline},
          "400",
          "normal",
          "baseline",
-         "line-through solid,underline double"},
-        {"boldword", {kBold, kWordUnderline}, "700", "normal", "baseline", "underline solid"},
+         "line-through solid,underline double",
+         "S"},
+        {"boldword", {kBold, kWordUnderline}, "700", "normal", "baseline", "underline solid", "U"},
     };
     const std::string page = PageOf([&](RVNGTextInterface& d) {
         for (const auto& c : cases) {
@@ -323,6 +325,7 @@ TEST_F(Browser, AttributesHaveTheirComputedStyles) {
         EXPECT_EQ(finding.fontStyle, c.style) << c.text;
         EXPECT_EQ(finding.verticalAlign, c.verticalAlign) << c.text;
         EXPECT_EQ(finding.decorations, c.decorations) << c.text;
+        EXPECT_EQ(finding.tag, c.tag) << c.text;
     }
     // Raised text ends above the line's foot, lowered text starts below its head.
     const auto bottom = [](const Finding& f) { return f.bottom - f.paragraphTop; };
