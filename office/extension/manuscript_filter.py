@@ -129,10 +129,13 @@ class ImportFilter(ServiceInfo, XFilter, XImporter, XInitialization):
                 log("import: no input stream or no target document")
                 return False
             rewind(stream)
+            name, modified = converter.origin_of(value_of(descriptor, "URL"))
             flat = converter.convert_to_flat_odt(
                 read_bytes(stream),
                 converter.find_program(),
                 converter.code_page(value_of(descriptor, "FilterOptions")),
+                name,
+                modified,
             )
             return self.load_flat_odt(flat, descriptor)
         except converter.ConversionError as problem:

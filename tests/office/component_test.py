@@ -56,7 +56,7 @@ def write_program(folder, name, body):
 RECORDING_PROGRAM = """
 path = sys.argv[-1]
 record = {"argv": sys.argv[1:], "bytes": open(path, "rb").read().hex(),
-          "mode": oct(os.stat(path).st_mode & 0o777)}
+          "mode": oct(os.stat(path).st_mode & 0o777), "mtime": os.stat(path).st_mtime}
 json.dump(record, open(os.path.join(os.path.dirname(sys.argv[0]), "record.json"), "w"))
 sys.stdout.write("<?xml version='1.0'?><office:document/>")
 """
@@ -142,6 +142,27 @@ class RunningTheProgram(unittest.TestCase):
             self.assertEqual(bytes.fromhex(record["bytes"]), document)
             self.assertEqual(record["mode"], "0o600")
             self.assertEqual(sorted(p.name for p in folder.iterdir()), ["convert", "record.json"])
+
+    def test_the_documents_name_and_date_reach_the_program(self):
+        with Folder() as folder:
+            program = write_program(folder, "convert", RECORDING_PROGRAM)
+            converter.convert_to_flat_odt(b"*B\r\n", program, "CP437", "-LETTER.MSC", 1700000000)
+            record = json.loads((folder / "record.json").read_text())
+            self.assertEqual(record["argv"][3], "--name=-LETTER.MSC")
+            self.assertEqual(record["mtime"], 1700000000)
+            letter = folder / "BRIEF 1.MSC"
+            letter.write_bytes(b"*B\r\n")
+            os.utime(letter, (1600000000, 1600000000))
+            cases = [
+                (letter.as_uri(), ("BRIEF 1.MSC", 1600000000)),
+                ((folder / "gone.msc").as_uri(), ("gone.msc", None)),
+                ("https://example.org/docs/MEMO.MSC", ("MEMO.MSC", None)),
+                ("", (None, None)),
+                (None, (None, None)),
+            ]
+            for url, origin in cases:
+                with self.subTest(url):
+                    self.assertEqual(converter.origin_of(url), origin)
 
     def test_failures_are_reported_and_leave_nothing_behind(self):
         with Folder() as folder:

@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import urllib.parse
 
 from manuscript_office import install_paths
 
@@ -40,18 +41,35 @@ def find_program(environ=None, bindir=install_paths.BINDIR):
     return shutil.which(PROGRAM, path=environ.get("PATH", os.defpath))
 
 
+def origin_of(url):
+    """The file name and modification time of the document at url, a file
+    URL; none of either for another kind of URL or a file that is gone."""
+    if not url:
+        return None, None
+    parsed = urllib.parse.urlsplit(url)
+    name = urllib.parse.unquote(parsed.path.rsplit("/", 1)[-1]) or None
+    if parsed.scheme != "file":
+        return name, None
+    try:
+        return name, os.stat(urllib.parse.unquote(parsed.path)).st_mtime
+    except OSError:
+        return name, None
+
+
 def code_page(filter_options):
     """The DOS code page that the filter's options name, CP437 when they name none."""
     return (filter_options or "").strip() or DEFAULT_CODE_PAGE
 
 
-def convert_to_flat_odt(document, program, page):
+def convert_to_flat_odt(document, program, page, name=None, modified=None):
     """The flat ODT that program makes of the document's bytes.
 
     The bytes go to a temporary file of this user's alone, removed again
     before the call returns. The program gets its arguments as a vector, never
-    through a shell. Raises ConversionError when it cannot be run, fails or
-    writes nothing.
+    through a shell. name, the document's own file name, and modified, its
+    modification time in seconds, are what the output's title, description
+    and date tell; the temporary file's own are never seen. Raises
+    ConversionError when it cannot be run, fails or writes nothing.
     """
     if program is None:
         raise ConversionError(PROGRAM + " not found (set " + PROGRAM_VARIABLE + ")")
@@ -59,9 +77,14 @@ def convert_to_flat_odt(document, program, page):
     try:
         with os.fdopen(descriptor, "wb") as file:
             file.write(document)
+        if modified is not None:
+            os.utime(path, (modified, modified))
+        arguments = [program, "--to", "fodt", "--encoding=" + page]
+        if name:
+            arguments.append("--name=" + name)
         try:
             run = subprocess.run(
-                [program, "--to", "fodt", "--encoding=" + page, path],
+                arguments + [path],
                 stdin=subprocess.DEVNULL,
                 capture_output=True,
                 timeout=TIMEOUT_SECONDS,
