@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <libodfgen/libodfgen.hxx>
 #include <memory>
@@ -39,6 +40,11 @@ class PlainTextGenerator final : public librevenge::RVNGTextTextGenerator {
     // Once the document has ended.
     std::string Compose(const librevenge::RVNGString& body) const {
         std::string text;
+        size_t size = body.size() + std::strlen(kNoteRule) + 2;
+        for (const auto* parts : {&heads_, &feet_, &notes_}) {
+            for (const std::string& part : *parts) size += part.size() + 16;
+        }
+        text.reserve(size);  // the body is most of it: written once, never moved
         for (const std::string& head : heads_) text += head + "\n";
         text.append(body.cstr(), body.size());
         if (!notes_.empty()) {

@@ -19,27 +19,28 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-bool LaidOutForFixedPitch(std::string_view text) {
-    size_t spaces = 0;
-    bool wordBefore = false;  // a character other than a blank earlier on the line
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (BoxOrBlockAt(text, i)) return true;
+void FixedPitchScan::Feed(std::string_view text) {
+    for (size_t i = 0; i < text.size() && !found_; ++i) {
+        if (BoxOrBlockAt(text, i)) {
+            found_ = true;
+            break;
+        }
         const char c = text[i];
         if (c == ' ') {
-            ++spaces;
+            ++spaces_;
             continue;
         }
-        if (!IsBlank(c) && wordBefore && spaces >= kAligningSpaces) return true;
-        spaces = 0;
-        if (c == '\n') {
-            wordBefore = false;
-        } else if (c != '\t') {
-            wordBefore = true;
-        } else {
-            wordBefore = false;  // what a tab leads to is placed by its stop
-        }
+        if (!IsBlank(c) && wordBefore_ && spaces_ >= kAligningSpaces) found_ = true;
+        spaces_ = 0;
+        // What a tab leads to is placed by its stop; a line break starts afresh.
+        wordBefore_ = !IsBlank(c);
     }
-    return false;
+}
+
+bool LaidOutForFixedPitch(std::string_view text) {
+    FixedPitchScan scan;
+    scan.Feed(text);
+    return scan.found();
 }
 
 }  // namespace convert

@@ -14,4 +14,16 @@ namespace convert {
 // spaces after a full stop and spaces before a tab do not count.
 bool LaidOutForFixedPitch(std::string_view text);
 
+// The same rule over a paragraph's text given in pieces, each whole UTF-8.
+class FixedPitchScan {
+  public:
+    void Feed(std::string_view text);
+    bool found() const { return found_; }
+
+  private:
+    size_t spaces_ = 0;
+    bool wordBefore_ = false;  // a character other than a blank earlier on the line
+    bool found_ = false;
+};
+
 }  // namespace convert

@@ -38,13 +38,19 @@ void PageFormatter::openPageSpan(const librevenge::RVNGPropertyList& properties)
     target_.openPageSpan(page);
 }
 
-void PageFormatter::Hold(Op op, const librevenge::RVNGPropertyList& properties,
-                         const librevenge::RVNGString& text) {
-    if (held_.empty() && op != Op::kOpenParagraph) {
-        Pass({op, properties, text}, false);
-        return;
+void PageFormatter::Hold(Op op, const librevenge::RVNGPropertyList* properties,
+                         const librevenge::RVNGString* text) {
+    if (held_.empty() && op != Op::kOpenParagraph) return Pass(op, properties, text, false);
+    Held call{op, 0, 0};
+    if (properties) {
+        call.properties = properties_.size();
+        properties_.push_back(*properties);
     }
-    held_.push_back({op, properties, text});
+    if (text) {
+        call.text = texts_.size();
+        texts_.push_back(*text);
+    }
+    held_.push_back(call);
     if (op == Op::kOpenParagraph) ++heldParagraphs_;
     if (op == Op::kCloseParagraph && --heldParagraphs_ <= 0) Flush();
 }
@@ -52,67 +58,84 @@ void PageFormatter::Hold(Op op, const librevenge::RVNGPropertyList& properties,
 void PageFormatter::Flush() {
     if (held_.empty()) return;
     // Each held paragraph's own text, a note's text going to the note's
-    // paragraphs.
-    std::vector<std::string> texts;
-    std::vector<size_t> open;
+    // paragraphs, scanned for the fixed-pitch rule.
+    std::vector<FixedPitchScan>& paragraphs = scans_;
+    std::vector<size_t>& open = openScans_;
+    paragraphs.clear();
+    open.clear();
     for (const Held& call : held_) {
+        if (call.op == Op::kOpenParagraph) {
+            open.push_back(paragraphs.size());
+            paragraphs.emplace_back();
+            continue;
+        }
+        if (open.empty()) continue;
+        FixedPitchScan& scan = paragraphs[open.back()];
         switch (call.op) {
-            case Op::kOpenParagraph:
-                open.push_back(texts.size());
-                texts.emplace_back();
-                break;
             case Op::kCloseParagraph:
-                if (!open.empty()) open.pop_back();
+                open.pop_back();
                 break;
             case Op::kText:
-                if (!open.empty()) texts[open.back()] += call.text.cstr();
+                scan.Feed({texts_[call.text].cstr(), texts_[call.text].size()});
                 break;
             case Op::kSpace:
-                if (!open.empty()) texts[open.back()] += ' ';
+                scan.Feed(" ");
                 break;
             case Op::kTab:
-                if (!open.empty()) texts[open.back()] += '\t';
+                scan.Feed("\t");
                 break;
             case Op::kLineBreak:
-                if (!open.empty()) texts[open.back()] += '\n';
+                scan.Feed("\n");
                 break;
             default:
                 break;
         }
     }
-    std::vector<Held> held = std::exchange(held_, {});
+    // Passing a call never comes back here: the held calls stay where they
+    // are until all are through, and their room is kept for the next ones.
     heldParagraphs_ = 0;
     size_t paragraph = 0;
-    for (const Held& call : held) {
-        const bool fixedPitch =
-            call.op == Op::kOpenParagraph && LaidOutForFixedPitch(texts[paragraph++]);
-        Pass(call, fixedPitch);
+    for (const Held& call : held_) {
+        const bool opening = call.op == Op::kOpenParagraph || call.op == Op::kOpenSpan ||
+                             call.op == Op::kOpenFootnote;
+        const bool fixedPitch = call.op == Op::kOpenParagraph && paragraphs[paragraph++].found();
+        Pass(call.op, opening ? &properties_[call.properties] : nullptr,
+             call.op == Op::kText ? &texts_[call.text] : nullptr, fixedPitch);
     }
+    held_.clear();
+    properties_.clear();
+    texts_.clear();
 }
 
-void PageFormatter::Pass(const Held& call, bool fixedPitch) {
-    switch (call.op) {
+void PageFormatter::Pass(Op op, const librevenge::RVNGPropertyList* properties,
+                         const librevenge::RVNGString* text, bool fixedPitch) {
+    switch (op) {
         case Op::kOpenParagraph:
             place_.fixedPitch.push_back(fixedPitch);
-            return target_.openParagraph(call.properties);
+            return target_.openParagraph(*properties);
         case Op::kCloseParagraph:
             if (!place_.fixedPitch.empty()) place_.fixedPitch.pop_back();
             return target_.closeParagraph();
         case Op::kOpenSpan: {
-            librevenge::RVNGPropertyList span(call.properties);
-            const bool fixed = !place_.fixedPitch.empty() && place_.fixedPitch.back();
-            span.insert("style:font-name", fixed ? kFixedPitchFace : kSerifFace);
+            // The serif at the body's size is the default paragraph style's
+            // (odf_page_styles.h): a span says only how it differs, which
+            // keeps the automatic styles few.
+            librevenge::RVNGPropertyList span(*properties);
+            if (!place_.fixedPitch.empty() && place_.fixedPitch.back())
+                span.insert("style:font-name", kFixedPitchFace);
+            const librevenge::RVNGProperty* size = span["fo:font-size"];
             if (place_.notes > 0) {
                 span.insert("fo:font-size", kNotePoints, librevenge::RVNG_POINT);
-            } else if (span["fo:font-size"] == nullptr) {
-                span.insert("fo:font-size", kBodyPoints, librevenge::RVNG_POINT);
+            } else if (size && size->getUnit() == librevenge::RVNG_POINT &&
+                       size->getDouble() == kBodyPoints) {
+                span.remove("fo:font-size");
             }
             return target_.openSpan(span);
         }
         case Op::kCloseSpan:
             return target_.closeSpan();
         case Op::kText:
-            return target_.insertText(call.text);
+            return target_.insertText(*text);
         case Op::kSpace:
             return target_.insertSpace();
         case Op::kTab:
@@ -121,7 +144,7 @@ void PageFormatter::Pass(const Held& call, bool fixedPitch) {
             return target_.insertLineBreak();
         case Op::kOpenFootnote:
             ++place_.notes;
-            return target_.openFootnote(call.properties);
+            return target_.openFootnote(*properties);
         case Op::kCloseFootnote:
             if (place_.notes > 0) --place_.notes;
             return target_.closeFootnote();

@@ -1,15 +1,17 @@
 // The printed page for the ODF writers: a librevenge document in front of
 // libodfgen that gives the page span its paper, the document its metadata,
-// and every span its face and size. A paragraph is held until it closes,
+// and the spans their face and size where they differ from the body's serif
+// at its size, the default style's. A paragraph is held until it closes,
 // notes and all, so that its face can follow its whole text: the fixed-pitch
-// face for one laid out for a fixed-pitch screen (fixed_pitch.h), the serif
-// for the rest; a note's text at note size.
+// face for one laid out for a fixed-pitch screen (fixed_pitch.h); a note's
+// text at note size.
 #pragma once
 
 #include <librevenge/librevenge.h>
 
 #include <vector>
 
+#include "host/convert/fixed_pitch.h"
 #include "host/convert/page_settings.h"
 
 namespace convert {
@@ -62,14 +64,14 @@ class PageFormatter final : public librevenge::RVNGTextInterface {
         target_.defineParagraphStyle(p);
     }
     void openParagraph(const librevenge::RVNGPropertyList& p) override {
-        Hold(Op::kOpenParagraph, p);
+        Hold(Op::kOpenParagraph, &p);
     }
     void closeParagraph() override { Hold(Op::kCloseParagraph); }
     void defineCharacterStyle(const librevenge::RVNGPropertyList& p) override {
         Flush();
         target_.defineCharacterStyle(p);
     }
-    void openSpan(const librevenge::RVNGPropertyList& p) override { Hold(Op::kOpenSpan, p); }
+    void openSpan(const librevenge::RVNGPropertyList& p) override { Hold(Op::kOpenSpan, &p); }
     void closeSpan() override { Hold(Op::kCloseSpan); }
     void openLink(const librevenge::RVNGPropertyList& p) override {
         Flush();
@@ -93,7 +95,9 @@ class PageFormatter final : public librevenge::RVNGTextInterface {
     }
     void insertTab() override { Hold(Op::kTab); }
     void insertSpace() override { Hold(Op::kSpace); }
-    void insertText(const librevenge::RVNGString& text) override { Hold(Op::kText, {}, text); }
+    void insertText(const librevenge::RVNGString& text) override {
+        Hold(Op::kText, nullptr, &text);
+    }
     void insertLineBreak() override { Hold(Op::kLineBreak); }
     void insertField(const librevenge::RVNGPropertyList& p) override {
         Flush();
@@ -124,7 +128,7 @@ class PageFormatter final : public librevenge::RVNGTextInterface {
         target_.closeListElement();
     }
     void openFootnote(const librevenge::RVNGPropertyList& p) override {
-        Hold(Op::kOpenFootnote, p);
+        Hold(Op::kOpenFootnote, &p);
     }
     void closeFootnote() override { Hold(Op::kCloseFootnote); }
     void openEndnote(const librevenge::RVNGPropertyList& p) override {
@@ -245,10 +249,12 @@ class PageFormatter final : public librevenge::RVNGTextInterface {
         kOpenFootnote,
         kCloseFootnote,
     };
+    // A call held back; only the opening calls keep properties, only text
+    // keeps text.
     struct Held {
         Op op;
-        librevenge::RVNGPropertyList properties;
-        librevenge::RVNGString text;
+        size_t properties;  // into properties_ for an opening call
+        size_t text;        // into texts_ for text
     };
     // Where a call goes once it is let through: the paragraph it is in (whose
     // face was chosen) and how many notes are open around it.
@@ -257,16 +263,23 @@ class PageFormatter final : public librevenge::RVNGTextInterface {
         int notes = 0;
     };
 
-    void Hold(Op op, const librevenge::RVNGPropertyList& properties = {},
-              const librevenge::RVNGString& text = {});
+    void Hold(Op op, const librevenge::RVNGPropertyList* properties = nullptr,
+              const librevenge::RVNGString* text = nullptr);
     // Lets the held calls through, each paragraph's face chosen from the
     // text it holds so far.
     void Flush();
-    void Pass(const Held& call, bool fixedPitch);
+    void Pass(Op op, const librevenge::RVNGPropertyList* properties,
+              const librevenge::RVNGString* text, bool fixedPitch);
 
     librevenge::RVNGTextInterface& target_;
     OutputSettings settings_;
     std::vector<Held> held_;
+    std::vector<librevenge::RVNGPropertyList> properties_;
+    std::vector<librevenge::RVNGString> texts_;
+    // Flush's own, kept for their room: each held paragraph's scan, and the
+    // open paragraphs' indexes into it.
+    std::vector<FixedPitchScan> scans_;
+    std::vector<size_t> openScans_;
     int heldParagraphs_ = 0;  // paragraphs open among the held calls
     Place place_;             // where the calls let through stand
 };

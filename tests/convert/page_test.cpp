@@ -167,39 +167,43 @@ std::string SpanProperty(const ParsedXml& xml, const std::string& text, const ch
                    "']/@text:style-name]/style:text-properties/@" + property);
 }
 
+// The text's face or size as a reader takes it: its span's automatic style
+// says it, or else the default paragraph style does.
+std::string Effective(const ParsedXml& content, const ParsedXml& styles, const std::string& text,
+                      const char* property) {
+    const std::string own = SpanProperty(content, text, property);
+    if (!own.empty()) return own;
+    return styles.One("//style:default-style[@style:family='paragraph']/style:text-properties/@" +
+                      std::string(property));
+}
+
 TEST(OdtPage, BodyInTheSerifNotesSmallerFixedPitchLayoutsInTheirFace) {
     const Odt odt = Write({});
     ASSERT_TRUE(odt.content && odt.styles && odt.flat);
-    for (const ParsedXml* xml : {odt.content.get(), odt.flat.get()}) {
-        const struct {
-            const char* text;
-            const char* face;
-            const char* size;
-        } cases[] = {
-            {"Body text", "Liberation Serif", "12pt"},
-            {"North      120", "Liberation Mono", "12pt"},
-            {"Note text", "Liberation Serif", "10pt"},
-            {"\u2502 Box \u2502", "Liberation Mono", "12pt"},
-            {"More body", "Liberation Serif", "12pt"},
-        };
+    const struct {
+        const char* text;
+        const char* face;
+        double points;
+    } cases[] = {
+        {"Body text", "Liberation Serif", 12}, {"North      120", "Liberation Mono", 12},
+        {"Note text", "Liberation Serif", 10}, {"\u2502 Box \u2502", "Liberation Mono", 12},
+        {"More body", "Liberation Serif", 12}, {"Running head", "Liberation Serif", 12},
+    };
+    for (const auto& [content, styles] : {std::pair{odt.content.get(), odt.styles.get()},
+                                          std::pair{odt.flat.get(), odt.flat.get()}}) {
         for (const auto& c : cases) {
-            EXPECT_EQ(SpanProperty(*xml, c.text, "style:font-name"), c.face) << c.text;
-            EXPECT_DOUBLE_EQ(std::stod("0" + SpanProperty(*xml, c.text, "fo:font-size")),
-                             std::stod(c.size))
+            EXPECT_EQ(Effective(*content, *styles, c.text, "style:font-name"), c.face) << c.text;
+            EXPECT_DOUBLE_EQ(std::stod("0" + Effective(*content, *styles, c.text, "fo:font-size")),
+                             c.points)
                 << c.text;
         }
         // The faces are declared, the fixed-pitch one as such.
-        EXPECT_EQ(xml->One("//style:font-face[@style:name='Liberation Mono']/@style:font-pitch"),
-                  "fixed");
-        EXPECT_EQ(xml->One("//style:font-face[@style:name='Liberation Serif']/@svg:font-family"),
-                  "Liberation Serif");
-    }
-    for (const ParsedXml* xml : {odt.styles.get(), odt.flat.get()}) {
-        // What has no span of its own, a blank line, is in the serif too.
-        const std::string defaults =
-            "//style:default-style[@style:family='paragraph']/style:text-properties/@";
-        EXPECT_EQ(xml->One(defaults + "style:font-name"), "Liberation Serif");
-        EXPECT_EQ(xml->One("count(//style:font-face[@style:name='Liberation Serif'])"), "1");
+        EXPECT_EQ(
+            content->One("//style:font-face[@style:name='Liberation Mono']/@style:font-pitch"),
+            "fixed");
+        for (const ParsedXml* xml : {content, styles}) {
+            EXPECT_EQ(xml->One("count(//style:font-face[@style:name='Liberation Serif'])"), "1");
+        }
     }
 }
 
