@@ -67,10 +67,6 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
         return std::nullopt;
     }
     CodePage page;
-    page.name_ = encoding;
-    for (char& c : page.name_) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
     for (unsigned byte = 0; byte < 256; ++byte) {
         std::string& utf8 = page.utf8_[byte];
         if (byte == '\t' || byte == '\n' || byte == '\r') {
@@ -92,6 +88,9 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
         }
     }
     iconv_close(converter);
+    for (unsigned byte = 0; byte < 256; ++byte)
+        page.undefined_[byte] = page.utf8_[byte] == kReplacement;
+    page.name_ = encoding;
     return page;
 }
 

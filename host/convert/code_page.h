@@ -22,13 +22,15 @@ class CodePage {
     // character that XML forbids; tab, CR and LF come back as themselves
     // (the listener gives them their layout meaning).
     std::string_view Decode(uint16_t code) const;
-
-    // The name it was opened by, in capitals: "CP437".
+    // Whether code has no character here and decodes to U+FFFD.
+    bool Undefined(uint16_t code) const { return code >= undefined_.size() || undefined_[code]; }
+    // The name it was opened by.
     const std::string& name() const { return name_; }
 
   private:
     CodePage() = default;
     std::array<std::string, 256> utf8_;
+    std::array<bool, 256> undefined_{};
     std::string name_;
 };
 

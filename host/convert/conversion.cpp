@@ -1,7 +1,7 @@
 #include "host/convert/conversion.h"
 
+#include "host/convert/document_listener.h"
 #include "host/convert/names.h"
-#include "host/convert/running_regions.h"
 
 namespace convert {
 
@@ -11,10 +11,11 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
     settings.origin.codePage = codePage.name();
     settings.origin.fileName = EscapedName(settings.origin.fileName);
     const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, settings);
-    // The document's own lines tell a running head from a running foot.
-    DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
+    DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
+    facts.undefinedCharacters = listener.undefinedCharacters();
+    facts.codePage = codePage.name();
     return writer->Finish(bytes, error);
 }
 

@@ -118,9 +118,6 @@ void HtmlGenerator::WriteParagraph(Flow& flow) {
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
     html::SpanClass span;
     span.style = html::SpanStyleOf(properties);
-    // The documents have one size, the body's.
-    if (span.style.points > 0 && bodyPoints_ == 0) bodyPoints_ = span.style.points;
-    span.style.points = 0;
     if (span.style == html::SpanStyle{}) {
         Current().span = -1;  // plain text needs no element
         return;
@@ -209,7 +206,7 @@ void HtmlGenerator::endDocument() {
     page += kPageRules;
     const PageSize paper = PageSizeOf(paper_);
     const double column = paper.width - 2 * paper.margin;
-    page += "body{font-size:" + Points(bodyPoints_ > 0 ? bodyPoints_ : kBodyPoints) + "}\n";
+    page += "body{font-size:" + Points(kBodyPoints) + "}\n";
     page += "@page{size:" + Inches(paper.width) + " " + Inches(paper.height) +
             ";margin:" + Inches(paper.margin) + "}\n";
     page += "body{padding:" + Inches(kPagePadding) + ";max-width:" +

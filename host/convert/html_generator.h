@@ -112,7 +112,6 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     std::string description_;
     Paper paper_;
     std::string language_;
-    double bodyPoints_ = 0.0;  // the text's size, as its spans give it
     html::PageClasses classes_;
     html::ClassNames underlineClasses_{"u"};
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index

@@ -353,9 +353,6 @@ SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties) {
                 : Lookup(kLineStyles, StringOf(properties, "style:text-underline-style"), "solid");
         style.wordsOnly = StringOf(properties, "style:text-underline-mode") == "skip-white-space";
     }
-    if (const librevenge::RVNGProperty* size = properties["fo:font-size"]) {
-        style.points = InchesOf(*size) * 72.0;
-    }
     return style;
 }
 

@@ -61,7 +61,6 @@ struct SpanStyle {
     // "wavy"), or empty without an underline.
     std::string underline;
     bool wordsOnly = false;  // the underline under words, not the spaces between
-    double points = 0.0;     // the font size given, or 0
     bool operator==(const SpanStyle&) const = default;
 };
 

@@ -120,16 +120,12 @@ void PageFormatter::Pass(Op op, const librevenge::RVNGPropertyList* properties,
             // The serif at the body's size is the default paragraph style's
             // (odf_page_styles.h): a span says only how it differs, which
             // keeps the automatic styles few.
+            if (place_.notes == 0 && (place_.fixedPitch.empty() || !place_.fixedPitch.back()))
+                return target_.openSpan(*properties);
             librevenge::RVNGPropertyList span(*properties);
             if (!place_.fixedPitch.empty() && place_.fixedPitch.back())
                 span.insert("style:font-name", kFixedPitchFace);
-            const librevenge::RVNGProperty* size = span["fo:font-size"];
-            if (place_.notes > 0) {
-                span.insert("fo:font-size", kNotePoints, librevenge::RVNG_POINT);
-            } else if (size && size->getUnit() == librevenge::RVNG_POINT &&
-                       size->getDouble() == kBodyPoints) {
-                span.remove("fo:font-size");
-            }
+            if (place_.notes > 0) span.insert("fo:font-size", kNotePoints, librevenge::RVNG_POINT);
             return target_.openSpan(span);
         }
         case Op::kCloseSpan:

@@ -31,7 +31,11 @@ std::string DocumentTitle(const DocumentOrigin& origin) {
 
 std::string DocumentDescription(const DocumentOrigin& origin) {
     const std::string from = origin.fileName.empty() ? "" : origin.fileName + ", ";
-    return "Converted from " + from + "a Lotus Manuscript document, code page " + origin.codePage;
+    std::string page = origin.codePage;  // as iconv was given it: "cp850" is CP850
+    for (char& c : page) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return "Converted from " + from + "a Lotus Manuscript document, code page " + page;
 }
 
 std::string CreationDate(const DocumentOrigin& origin) {

@@ -26,12 +26,12 @@ struct PageSize {
 PageSize PageSizeOf(Paper paper);
 
 // The faces and sizes of the page. The body's size is the one the filter's
-// character height gives; notes print smaller.
+// character height gives: it reports one, 24 half-points, and the documents
+// carry no sizes of their own. Notes print smaller.
 inline constexpr const char* kSerifFace = "Liberation Serif";
 inline constexpr const char* kFixedPitchFace = "Liberation Mono";
-inline constexpr double kNotePoints = 10.0;
-// The body size when no character height has been reported: 24 half-points.
 inline constexpr double kBodyPoints = 12.0;
+inline constexpr double kNotePoints = 10.0;
 // The space that sets the running head and foot apart from the body.
 inline constexpr double kRunningTextGap = 0.2;  // inches
 

@@ -82,9 +82,8 @@ librevenge::RVNGPropertyListVector TabStopList(const ParagraphFormat& format) {
 
 }  // namespace
 
-librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes, uint16_t charHeight) {
+librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes) {
     librevenge::RVNGPropertyList properties;
-    if (charHeight > 0) properties.insert("fo:font-size", charHeight / 2.0, librevenge::RVNG_POINT);
     for (const AttributeMeaning& attribute : kAttributes) {
         if (!attributes.test(static_cast<size_t>(attribute.code))) continue;
         for (const Property& property : attribute.properties) {

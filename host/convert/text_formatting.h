@@ -14,10 +14,7 @@ namespace convert {
 // The character attributes on, indexed by the filter's attribute code.
 using AttributeSet = std::bitset<16>;
 
-// charHeight: the filter's character height in half-points, which sets the
-// font size (24: 12 pt); 0 leaves the size to the writer.
-librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes,
-                                            uint16_t charHeight = 0);
+librevenge::RVNGPropertyList SpanProperties(const AttributeSet& attributes);
 
 struct TabStop {
     int32_t type = 1;       // 1 left, 2 right, 3 centre, 4 on alignChar

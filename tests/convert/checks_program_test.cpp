@@ -134,6 +134,21 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(folder / "note.odt"));
+
+    // Cut right after the note's paragraph end: the filter closes the note at
+    // the end of the data as a note closes itself, and the document-end break
+    // follows at once.
+    const size_t afterNote = notes.find('\0', inNote) + 1;
+    const std::string closedByEnd = folder.Write("end.msc", notes.substr(0, afterNote)).string();
+    const Outcome warned = Program(folder, {"-t", "text", closedByEnd});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "manuscript-convert: " + closedByEnd +
+                              ": warning: the document ends with a note still open\n");
+    const Outcome strict = Program(folder, {"-t", "text", "--strict", closedByEnd});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+    const Outcome info = Program(folder, {"--info", closedByEnd});
+    EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
 }
 
 TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
@@ -215,6 +230,26 @@ TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
     const Outcome converted =
         Program(folder, {"-t", "text", "-e", first.back(), (kSamples / "letter.msc").string()});
     EXPECT_EQ(converted.status, 0) << converted.err;
+}
+
+// CP1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined: accepted, counted.
+TEST(ProgramChecks, BytesWithoutACharacterInTheCodePageAreCountedInAWarning) {
+    TempFolder folder;
+    const fs::path document = folder.Write("undefined.msc",
+                                           "*R2\r\n*B\r\nTA\x81"
+                                           "B\x8D\x80.\0\r\n*E\r\n"s);
+    const Outcome run = Program(folder, {"-t", "text", "-e", "CP1252", document.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("A\uFFFDB\uFFFD\u20AC."), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(": warning: 2 bytes have no character in code page CP1252 (written as "
+                           "U+FFFD)"),
+              std::string::npos)
+        << run.err;
+    const Outcome strict =
+        Program(folder, {"-t", "text", "-e", "CP1252", "--strict", document.string()});
+    EXPECT_EQ(strict.status, 1) << strict.err;
+    const Outcome cp437 = Program(folder, {"-t", "text", document.string()});
+    EXPECT_EQ(cp437.err, "");
 }
 
 // An output that cannot be written is a failure, not a success.

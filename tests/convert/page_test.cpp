@@ -41,7 +41,7 @@ TEST(FixedPitch, ParagraphsLaidOutForAFixedPitchScreen) {
 }
 
 void Text(RVNGTextInterface& d, const char* text) {
-    d.openSpan(convert::SpanProperties({}, 24));
+    d.openSpan(convert::SpanProperties({}));
     d.insertText(text);
     d.closeSpan();
 }
