@@ -416,6 +416,23 @@ bool ReadHead(const fs::path& source, std::string& head) {
     return true;
 }
 
+// The paper, and the name and date the metadata tell: --name, or a file's
+// own name; a file's date, none for the standard input.
+// input: the file as stat described it, or null.
+convert::OutputSettings SettingsFor(const Job& job, const struct stat* input,
+                                    const ConvertOptions& options) {
+    convert::OutputSettings settings;
+    settings.paper = options.paper;
+    if (driver::IsStandardInput(job.input)) {
+        settings.origin.fileName = options.name.value_or("");
+        settings.origin.placeholder = "stdin";
+        return settings;
+    }
+    settings.origin.fileName = options.name.value_or(fs::path(job.input).filename().string());
+    if (input != nullptr && S_ISREG(input->st_mode)) settings.origin.modified = input->st_mtime;
+    return settings;
+}
+
 void ConvertJob(const Run& run, const Job& job, Finished& finished) {
     const ConvertOptions& options = run.options;
     const bool fromStandardInput = driver::IsStandardInput(job.input);
@@ -456,10 +473,9 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
 
     std::string bytes;
     convert::DocumentFacts facts;
-    const std::string title =
-        options.name.value_or(OutputName(job.input, options.format).stem().string());
     if (!convert::ConvertDocument(run.read, source, options.format, run.codePage, bytes, facts,
-                                  finished.message, title))
+                                  finished.message,
+                                  SettingsFor(job, stated ? &st : nullptr, options)))
         return;
     finished.warnings = convert::Warnings(facts);
     if (options.strict && !finished.warnings.empty()) {

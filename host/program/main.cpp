@@ -94,6 +94,7 @@ int RunConversion(const program::CommandLine& line) {
     options.force = line.force;
     options.strict = line.strict;
     options.name = line.name;
+    options.paper = line.paper;
     if (line.filesFrom) options.filesFrom = *line.filesFrom;
     options.nullSeparated = line.nullSeparated;
     options.recursive = line.recursive;
