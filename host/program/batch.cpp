@@ -1,6 +1,7 @@
 #include "host/program/batch.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 // What starts each message.
 const std::string kProgram = std::string(kProgramName) + ": ";
+
+// The memory kept spare at the top of the heap in a batch: more than one
+// small document's output and its writer take.
+constexpr int kBatchTopPad = 16 << 20;
 
 bool Exists(const fs::path& path) {
     std::error_code error;
@@ -633,6 +638,12 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     }
 
     const bool batch = jobs.size() > 1 || walked || options.filesFrom;
+    // Each document's output is made in memory and freed; by default the C
+    // library hands the top of the heap back after each one and the next
+    // document faults it in again (0.15 ms of system time per small ODT
+    // document, a third of its time, while the heap is still small). A
+    // batch keeps that much spare at the top.
+    if (batch) mallopt(M_TOP_PAD, kBatchTopPad);
     Account account(err, progress && batch, jobs.size(), report.get(), options.now);
     const Run run{options,          read, *codePage, jobs, inputs, standardInput.source(), out,
                   layout.intoFolder};
