@@ -85,8 +85,8 @@ struct RoutineRow {
 
 }  // namespace
 
-const host::FilterEntries& LoadedFilter() {
-    static const host::FilterEntries entries = [] {
+const driver::FilterEntries& LoadedFilter() {
+    static const driver::FilterEntries entries = [] {
         // MSF_BENCH_FILTER names another build of the library, to compare two.
         const char* path = std::getenv("MSF_BENCH_FILTER");
         void* handle = dlopen(path != nullptr ? path : MSF_FILTER, RTLD_NOW | RTLD_LOCAL);
@@ -101,11 +101,11 @@ const host::FilterEntries& LoadedFilter() {
         }
         VwRoutine table[kEntryTableSize] = {};
         getRtns(table, kEntryTableSize);
-        if (host::FirstMissingStreamEntry(table) >= 0) {
+        if (driver::FirstMissingStreamEntry(table) >= 0) {
             std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
             std::exit(1);
         }
-        return host::TypedEntries(table);  // the library stays loaded for the life of the process
+        return driver::TypedEntries(table);  // the library stays loaded for the life of the process
     }();
     return entries;
 }
@@ -141,7 +141,7 @@ Reading::Reading(HostIo* io, Breaks breaks, bool countingRoutines) : filter_(Loa
     };
     for (const RoutineRow& row : countingRoutines ? counting : quiet)
         filter_.setSoRtn(row.id, row.routine, instance_);
-    filter_.setUser(host::kUserValue1, host::kUserValue2, instance_);
+    filter_.setUser(driver::kUserValue1, driver::kUserValue2, instance_);
     FilterInfo info{};
     filter_.streamOpen(reader_, nullptr, nullptr, &info, instance_);
     filter_.streamSection(reader_, instance_);

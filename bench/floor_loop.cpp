@@ -16,7 +16,7 @@ struct CharRoutine {
     uint32_t user2;
 };
 
-CharRoutine charRoutine = {QuietReportChar, host::kUserValue1, host::kUserValue2};
+CharRoutine charRoutine = {QuietReportChar, driver::kUserValue1, driver::kUserValue2};
 
 }  // namespace
 

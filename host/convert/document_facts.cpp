@@ -14,7 +14,7 @@ std::vector<std::string> Warnings(const DocumentFacts& facts) {
     return warnings;
 }
 
-DocumentCensus::DocumentCensus(DocumentFacts& facts, host::RoutineListener* next,
+DocumentCensus::DocumentCensus(DocumentFacts& facts, driver::RoutineListener* next,
                                RunningRegionOf runningRegionOf)
     : facts_(facts), next_(next), runningRegionOf_(std::move(runningRegionOf)) {}
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/convert/running_regions.h"
-#include "host/routine_listener.h"
+#include "host/driver/routine_listener.h"
 
 namespace convert {
 
@@ -37,9 +37,9 @@ std::vector<std::string> Warnings(const DocumentFacts& facts);
 // paragraph breaks are answered 0, so that the document is read in one go).
 // runningRegionOf tells a running head from a foot; without it neither is
 // recorded.
-class DocumentCensus final : public host::RoutineListener {
+class DocumentCensus final : public driver::RoutineListener {
   public:
-    DocumentCensus(DocumentFacts& facts, host::RoutineListener* next,
+    DocumentCensus(DocumentFacts& facts, driver::RoutineListener* next,
                    RunningRegionOf runningRegionOf = {});
     // Once reading is over: the document ended (ReportBreak code 2 came)
     // and with which VwStreamRead result.
@@ -62,7 +62,7 @@ class DocumentCensus final : public host::RoutineListener {
     void Settle(bool inlineStart);  // tells the kind of a region just started
 
     DocumentFacts& facts_;
-    host::RoutineListener* next_;
+    driver::RoutineListener* next_;
     RunningRegionOf runningRegionOf_;
     Region region_ = Region::kNone;
     int32_t regionOffset_ = 0;         // of the region starting

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/attribute_codes.h"
+#include "host/driver/attribute_codes.h"
 
 namespace convert {
 namespace {
@@ -173,7 +173,7 @@ void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3
     TakePendingRegion(StartsInlineRegion(kind, v1, v2));
     switch (kind) {
         case kPropertyAttribute:
-            if (host::IsAttributeCode(v1)) attributes_.set(static_cast<size_t>(v1), v2 != 0);
+            if (driver::IsAttributeCode(v1)) attributes_.set(static_cast<size_t>(v1), v2 != 0);
             break;
         case kPropertyAlignment:
             format_.alignment = v1;

@@ -27,11 +27,11 @@
 #include "host/convert/code_page.h"
 #include "host/convert/running_regions.h"
 #include "host/convert/text_formatting.h"
-#include "host/routine_listener.h"
+#include "host/driver/routine_listener.h"
 
 namespace convert {
 
-class DocumentListener final : public host::RoutineListener {
+class DocumentListener final : public driver::RoutineListener {
   public:
     // document and codePage must outlive the listener. Without runningRegionOf
     // every region of the parser is taken for a note.

@@ -5,18 +5,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "host/convert/input_checks.h"
-#include "host/convert/read_progress.h"
 #include "host/convert/running_regions.h"
-#include "host/session.h"
+#include "host/driver/session.h"
 
 namespace convert {
 namespace {
 
 // The file's size and first bytes, for the checks made before reading.
-bool Inspect(const host::FileHostIo& file, const std::filesystem::path& input, uint64_t& size,
+bool Inspect(const driver::FileHostIo& file, const std::filesystem::path& input, uint64_t& size,
              std::string& head, std::string& error) {
     struct stat st;
     if (fstat(file.fd, &st) != 0) {
@@ -39,10 +37,10 @@ bool Inspect(const host::FileHostIo& file, const std::filesystem::path& input, u
 
 }  // namespace
 
-bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
+bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
                        const ReadChecks& checks, const std::filesystem::path& input,
                        DocumentListener* listener, DocumentFacts& facts, std::string& error) {
-    const std::unique_ptr<host::FileHostIo> file = host::FileHostIo::Open(input, io, error);
+    const std::unique_ptr<driver::FileHostIo> file = driver::FileHostIo::Open(input, io, error);
     if (!file) return false;
     std::string head;
     if (!Inspect(*file, input, facts.size, head, error)) return false;
@@ -50,13 +48,15 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
     if (!error.empty()) return false;
     facts.version = VersionDigit(head);
 
-    std::optional<ReadProgress> progress;
+    std::unique_ptr<ReadWatcher> watcher;
     HostIo* hostIo = file->io();
-    if (checks.progress)
-        hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
+    if (checks.watch) {
+        watcher = checks.watch(input.string(), facts.size);
+        hostIo = watcher->Watch(hostIo);
+    }
     DocumentCensus census(facts, listener, RunningRegionsOfFile(input));
-    const std::unique_ptr<host::Session> session =
-        host::Session::Start(filter.entries(), hostIo, census, error);
+    const std::unique_ptr<driver::Session> session =
+        driver::Session::Start(filter.entries(), hostIo, census, error);
     if (!session) return false;
     FilterInfo info;
     session->Open(info);
@@ -76,7 +76,7 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
     return true;
 }
 
-DocumentReader FilterDocumentReader(const host::FilterLibrary& filter, host::IoFlavour io,
+DocumentReader FilterDocumentReader(const driver::FilterLibrary& filter, driver::IoFlavour io,
                                     ReadChecks checks) {
     return [&filter, io, checks](const std::filesystem::path& input, DocumentListener& listener,
                                  DocumentFacts& facts, std::string& error) {

@@ -3,13 +3,14 @@
 // warnings it gives, the progress line, and --info's two forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "host/convert/document_facts.h"
-#include "host/convert/document_info.h"
 #include "host/convert/input_checks.h"
-#include "host/convert/read_progress.h"
-#include "host/memory_host_io.h"
+#include "host/driver/memory_host_io.h"
+#include "host/program/document_info.h"
+#include "host/program/read_progress.h"
 #include "routine_script.h"
 
 namespace convert_test {
@@ -27,8 +28,8 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
         const char* refusal;  // "" for none
     } cases[] = {
         {467, "*R2\r\nFTL0100\r\n", true, ""},
-        {9, "\0\0\0*B\r\nT\0"s, true, ""},  // NUL is no sign
-        {3, "TXT", true, ""},
+        {9, "\0\0\0*B\r\nT\0"s, true, "(no version or body line at its start)"},
+        {3, "TXT", false, ""},
         {0, "", true, "not a Lotus Manuscript document (it is empty)"},
         {0, "", false, ""},
         {100,
@@ -64,6 +65,41 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
             EXPECT_EQ(refusal.find('\n'), std::string::npos);
         }
     }
+}
+
+// The table that the LibreOffice extension's detection is tested with too.
+TEST(InputChecks, TakesAFileByItsFirstLineAsTheSharedTableSays) {
+    std::ifstream table(MSF_DETECTION_TABLE);
+    ASSERT_TRUE(table) << MSF_DETECTION_TABLE;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        std::string head;
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                head += line[i];
+                continue;
+            }
+            const char e = line[++i];
+            if (e == 'r')
+                head += '\r';
+            else if (e == 'n')
+                head += '\n';
+            else if (e == '0')
+                head += '\0';
+            else if (e == 'x') {
+                head += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                head += e;
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(convert::StartsAsDocument(head), line.starts_with("yes"));
+        ++cases;
+    }
+    EXPECT_GT(cases, 10);
 }
 
 TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {
@@ -145,12 +181,12 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
 }
 
 TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
-    using convert::ReadProgress;
+    using program::ReadProgress;
     ReadProgress::Clock::time_point now{};
     const auto step = ReadProgress::kInterval / 5;
     std::ostringstream err;
     const std::string document(1000, 'x');
-    host::MemoryHostIo host(document);
+    driver::MemoryHostIo host(document);
     {
         ReadProgress progress(err, "long.msc", document.size(), [&] { return now; });
         HostIo* io = progress.Watch(host.io());
@@ -184,7 +220,7 @@ TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
 }
 
 TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
-    const convert::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
+    const program::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
                                          std::string& error) {
         if (input == "missing.msc") {
             error = "cannot open missing.msc";
@@ -199,7 +235,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     };
     const std::vector<std::filesystem::path> inputs = {"v1.msc", "missing.msc", "cut \"2\".msc"};
     std::ostringstream out, err;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, false, read, out, err), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, false, read, out, err), 1);
     EXPECT_EQ(out.str(),
               "file: v1.msc\nsize: 467\nversion: 1\nparagraphs: 9\nnotes: 0\nrunning head: yes\n"
               "running foot: no\nended cleanly: yes\n"
@@ -209,7 +245,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     EXPECT_EQ(err.str(), "manuscript-convert: missing.msc: cannot open missing.msc\n");
 
     std::ostringstream json, jsonErr;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
     EXPECT_EQ(
         json.str(),
         "{\"file\":\"v1.msc\",\"size\":467,\"version\":1,\"paragraphs\":9,\"notes\":0,"

@@ -9,9 +9,9 @@
 #include <random>
 #include <sstream>
 
-#include "host/convert/batch.h"
 #include "host/convert/filter_reader.h"
 #include "host/convert/running_regions.h"
+#include "host/program/batch.h"
 #include "parsed_output.h"
 #include "program_run.h"
 #include "temp_folder.h"
@@ -317,12 +317,12 @@ TEST(Program, RefusesWhatItCannotDo) {
 // the real filter: every output still parses.
 TEST(RealDocuments, EveryOutputIsWellFormedForDamagedDocuments) {
     std::string error;
-    const std::unique_ptr<host::FilterLibrary> filter =
-        host::FilterLibrary::Load(MSF_FILTER, error);
+    const std::unique_ptr<driver::FilterLibrary> filter =
+        driver::FilterLibrary::Load(MSF_FILTER, error);
     ASSERT_TRUE(filter) << error;
     // Empty ones included, which the checks before reading would refuse.
     const convert::DocumentReader read =
-        convert::FilterDocumentReader(*filter, host::IoFlavour::k32, {.detect = false});
+        convert::FilterDocumentReader(*filter, driver::IoFlavour::k32, {.detect = false});
     const convert::CodePage page = *convert::CodePage::Open(convert::kDefaultEncoding, error);
     TempFolder folder;
     std::mt19937 random(3);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/routine_listener.h"
+#include "host/driver/routine_listener.h"
 #include "manuscript_filter.h"
 
 namespace convert_test {
@@ -26,7 +26,7 @@ enum Attribute {
 
 class Script {
   public:
-    using Call = std::function<void(host::RoutineListener&)>;
+    using Call = std::function<void(driver::RoutineListener&)>;
 
     // What every document begins with: the first paragraph settings (left,
     // single spacing, one tab at 720) and the character height.
@@ -88,7 +88,7 @@ class Script {
         return *this;
     }
 
-    void PlayInto(host::RoutineListener& listener) const {
+    void PlayInto(driver::RoutineListener& listener) const {
         for (const Call& call : calls_) call(listener);
     }
     size_t size() const { return calls_.size(); }

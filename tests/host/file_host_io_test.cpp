@@ -1,4 +1,4 @@
-#include "host/file_host_io.h"
+#include "host/driver/file_host_io.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using host::FileHostIo;
-using host::IoFlavour;
+using driver::FileHostIo;
+using driver::IoFlavour;
 
 std::unique_ptr<FileHostIo> OpenFile(const TempFile& file, IoFlavour flavour) {
     std::string error;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/filter_entries.h"
+#include "host/driver/filter_entries.h"
 #include "interface/filter_instance.h"
 #include "scripted_host_io.h"
 
@@ -24,7 +24,7 @@ using spine::ScriptedHost;
 
 namespace {
 
-using Api = host::FilterEntries;
+using Api = driver::FilterEntries;
 
 void* g_library = nullptr;
 decltype(&VwGetRtns) g_getRtns = nullptr;
@@ -60,7 +60,7 @@ class EntryPointsTest : public testing::Test {
         if (g_getRtns == nullptr) return;
         VwRoutine table[kEntryTableSize] = {};
         g_getRtns(table, kEntryTableSize);
-        g_api = host::TypedEntries(table);
+        g_api = driver::TypedEntries(table);
     }
     void SetUp() override {
         ASSERT_NE(g_library, nullptr) << dlerror();
