@@ -91,6 +91,12 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
     return page;
 }
 
+CodePage CodePage::FromTable(const std::array<std::string_view, 256>& utf8) {
+    CodePage page;
+    for (size_t byte = 0; byte < utf8.size(); ++byte) page.utf8_[byte] = std::string(utf8[byte]);
+    return page;
+}
+
 std::string_view CodePage::Decode(uint16_t code) const {
     return code < utf8_.size() ? std::string_view(utf8_[code]) : kReplacement;
 }
