@@ -2,6 +2,7 @@
 # Sets the project up on a Debian machine and runs it.
 #   ./setup.sh sample   install what is missing, build, run manuscript-convert on a bundled sample
 #   ./setup.sh test     install what is missing, build, run every test
+#   ./setup.sh web      install what is missing, build the browser page into build/web/site
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,6 +16,10 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   clang libclang-rt-14-dev valgrind groff-base
 )
+# What the browser build adds: Emscripten (with Debian's acorn for its
+# tools), Boost's headers for librevenge, and dpkg-dev to unpack the
+# libraries' Debian source packages.
+web_packages=(emscripten node-acorn libboost-dev dpkg-dev)
 # The preset to build with: CI sets MSF_PRESET=ci (warnings as errors).
 preset=${MSF_PRESET:-default}
 
@@ -55,8 +60,12 @@ case "${1:-}" in
     build ON
     ctest --preset "$preset" --no-tests=error -j "$(nproc)"
     ;;
+  web)
+    install_missing "${packages[@]}" "${web_packages[@]}"
+    web/build.sh
+    ;;
   *)
-    echo "usage: $0 sample|test" >&2
+    echo "usage: $0 sample|test|web" >&2
     exit 2
     ;;
 esac
