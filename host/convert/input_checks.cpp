@@ -82,9 +82,7 @@ bool StartsAsDocument(std::string_view head) {
 }
 
 std::string InputRefusal(uint64_t size, std::string_view head, bool detect) {
-    if (size >= kInputSizeLimit)
-        return "too large (" + Gibibytes(size) +
-               "): the format's offsets cannot address 2 GiB or more";
+    if (size >= kInputSizeLimit) return "too large (" + Gibibytes(size) + "): " + kTooLargeReason;
     if (!detect) return "";
     if (size == 0) return "not a Lotus Manuscript document (it is empty)";
     if (const std::optional<std::string_view> other = OtherFormat(head))

@@ -14,6 +14,7 @@ namespace convert {
 
 // The format's offsets are signed 32-bit numbers: no document reaches 2 GiB.
 inline constexpr uint64_t kInputSizeLimit = uint64_t(1) << 31;
+inline constexpr char kTooLargeReason[] = "the format's offsets cannot address 2 GiB or more";
 
 // How many of the first bytes the checks look at.
 inline constexpr size_t kHeadSize = 512;

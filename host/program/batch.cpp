@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "host/convert/input_checks.h"
+#include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/output_file.h"
 
@@ -18,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProgram = "manuscript-convert: ";
+// What starts each message.
+const std::string kProgram = std::string(kProgramName) + ": ";
 
 struct Job {
     fs::path input;                  // as given
@@ -54,7 +57,9 @@ class StandardInput {
     void OpenFor(std::vector<Job>& jobs) {
         for (Job& job : jobs) {
             if (!driver::IsStandardInput(job.input)) continue;
-            fd_ = driver::OpenStandardInput(job.error);
+            fd_ = driver::OpenStandardInput(job.error, convert::kInputSizeLimit - 1);
+            if (job.error == driver::kTooLarge)
+                job.error = std::string("too large: ") + convert::kTooLargeReason;
             if (fd_ >= 0) job.source = fs::path("/proc/self/fd") / std::to_string(fd_);
         }
     }
@@ -87,13 +92,13 @@ bool PlanOutputs(const ConvertOptions& options, std::vector<Job>& jobs, std::ost
         }
         const fs::path& folder = *options.output;
         if (Exists(folder) && !fs::is_directory(folder, error)) {
-            err << kProgram << folder.string()
+            err << kProgram << convert::EscapedName(folder.string())
                 << " is not a folder; several inputs need -o FOLDER\n";
             return false;
         }
         if (!fs::create_directories(folder, error) && error) {
-            err << kProgram << "cannot create " << folder.string() << ": " << error.message()
-                << '\n';
+            err << kProgram << "cannot create " << convert::EscapedName(folder.string()) << ": "
+                << error.message() << '\n';
             return false;
         }
     }
@@ -172,7 +177,8 @@ void ConvertJob(Job& job, const ConvertOptions& options, const convert::Document
                 const convert::CodePage& codePage, std::ostream& out) {
     std::string bytes;
     convert::DocumentFacts facts;
-    const std::string title = OutputName(job.input, options.format).stem().string();
+    const std::string title =
+        options.name.value_or(OutputName(job.input, options.format).stem().string());
     if (!convert::ConvertDocument(read, job.source, options.format, codePage, bytes, facts,
                                   job.error, title))
         return;
@@ -207,19 +213,19 @@ void RunJob(Job& job, const ConvertOptions& options, const convert::DocumentRead
 
 }  // namespace
 
-int RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
-                  std::ostream& out, std::ostream& err, bool progress) {
+ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
+                         std::ostream& out, std::ostream& err, bool progress) {
     std::string error;
     const std::optional<convert::CodePage> codePage =
         convert::CodePage::Open(options.encoding, error);
     if (!codePage) {
-        err << kProgram << error << '\n';
-        return kExitUsage;
+        err << kProgram << convert::EscapedName(error) << '\n';
+        return kExitRefused;
     }
     std::vector<Job> jobs;
     if (options.inputs.empty() || !PlanOutputs(options, jobs, err)) {
         if (options.inputs.empty()) err << kProgram << "no input file\n";
-        return kExitUsage;
+        return kExitRefused;
     }
     StandardInput standardInput;
     standardInput.OpenFor(jobs);
@@ -252,10 +258,12 @@ int RunConversion(const ConvertOptions& options, const convert::DocumentReader& 
     size_t failed = 0;
     for (const Job& job : jobs) {
         for (const std::string& warning : job.warnings)
-            err << kProgram << job.input.string() << ": warning: " << warning << '\n';
+            err << kProgram << convert::EscapedName(job.name) << ": warning: " << warning << '\n';
         if (job.ok) continue;
         ++failed;
-        err << kProgram << job.name << ": " << job.error << '\n';
+        // The reason may hold names too.
+        err << kProgram << convert::EscapedName(job.name) << ": " << convert::EscapedName(job.error)
+            << '\n';
     }
     if (batch) {
         err << kProgram << (jobs.size() - failed) << " of " << jobs.size()
@@ -263,7 +271,7 @@ int RunConversion(const ConvertOptions& options, const convert::DocumentReader& 
         if (failed > 0) err << ", " << failed << " failed";
         err << '\n';
     }
-    return failed == 0 ? kExitConverted : kExitSomeFailed;
+    return failed == 0 ? kExitDone : kExitFailed;
 }
 
 }  // namespace program

@@ -4,6 +4,10 @@
 #include <optional>
 #include <variant>
 
+#include "host/convert/names.h"
+#include "host/driver/file_host_io.h"
+#include "host/program/program.h"
+
 namespace program {
 namespace {
 
@@ -18,7 +22,7 @@ struct Field {
 std::vector<Field> InfoFields(const std::filesystem::path& input,
                               const convert::DocumentFacts& facts) {
     return {
-        {"file", input.string()},
+        {"file", convert::EscapedName(input.string())},
         {"size", facts.size},
         {"version", facts.version ? Value(uint64_t(*facts.version)) : Value()},
         {"paragraphs", facts.paragraphs},
@@ -47,7 +51,7 @@ std::string JsonString(const std::string& text) {
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             quoted += escape;
         } else {
-            quoted += char(c);  // file names pass as the bytes they are
+            quoted += char(c);  // UTF-8: names come escaped
         }
     }
     return quoted + '"';
@@ -69,16 +73,17 @@ struct JsonValue {
 
 }  // namespace
 
-int PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
-                      const FactsReader& read, std::ostream& out, std::ostream& err) {
-    int status = 0;
+ExitStatus PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
+                             const FactsReader& read, std::ostream& out, std::ostream& err) {
+    ExitStatus status = kExitDone;
     bool first = true;
     for (const std::filesystem::path& input : inputs) {
         convert::DocumentFacts facts;
         std::string error;
         if (!read(input, facts, error)) {
-            err << "manuscript-convert: " << input.string() << ": " << error << '\n';
-            status = 1;
+            err << kProgramName << ": " << convert::EscapedName(driver::InputName(input)) << ": "
+                << convert::EscapedName(error) << '\n';
+            status = kExitFailed;
             continue;
         }
         const std::vector<Field> fields = InfoFields(input, facts);

@@ -121,8 +121,20 @@ bool WriteInto(const fs::path& path, const fs::path& target, std::string_view by
 // Written under a hidden name of our own beside the output, registered so
 // that an interruption removes it, then renamed: over the old file when
 // replacing (keeping its permissions), else only where no file is.
+// The replaced file's owner and group, where the process may give them (a
+// user may give a file to a group of their own); its permission bits after,
+// as a change of owner drops setuid and setgid.
+bool KeepOwnerAndMode(int fd, const OutputTarget& replaced) {
+    // When the owner is not ours to give, the group may be; when neither
+    // is, the new file stays the converting user's.
+    if (fchown(fd, replaced.owner, replaced.group) != 0) {
+        [[maybe_unused]] const int groupOnly = fchown(fd, uid_t(-1), replaced.group);
+    }
+    return fchmod(fd, replaced.mode & 0777) == 0;
+}
+
 bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
-                   const mode_t* keptMode, std::string& error) {
+                   const OutputTarget* replaced, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
@@ -131,22 +143,30 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
         const std::string temporary =
             "." + stem + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
         const TemporaryFile registered(folder, temporary);
-        Fd fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        Fd fd;
+        TemporaryFile::Make([&] {
+            fd.Reset(
+                openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            return fd.get() >= 0;
+        });
         if (fd.get() < 0 && errno == EEXIST) continue;
         if (fd.get() < 0) {
             error = Describe(target, "cannot write", errno);
             return false;
         }
-        const bool written = (keptMode == nullptr || fchmod(fd.get(), *keptMode & 0777) == 0) &&
+        const bool written = (replaced == nullptr || KeepOwnerAndMode(fd.get(), *replaced)) &&
                              WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
         int renamed = -1;
-        if (written && keptMode != nullptr) {
+        if (written && replaced != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
         } else if (written) {
             renamed = renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
             // A file system without that flag: a hard link fails on an existing name too.
             if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                renamed = linkat(folder, temporary.c_str(), folder, name, 0);
+                TemporaryFile::Make([&] {
+                    renamed = linkat(folder, temporary.c_str(), folder, name, 0);
+                    return renamed == 0;
+                });
                 if (renamed == 0) unlinkat(folder, temporary.c_str(), 0);
             }
         }
@@ -177,14 +197,16 @@ bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view b
         return false;
     }
     // Naming a descriptor takes a capability; through /proc it does not.
-    if (linkat(fd.get(), "", place.folder.get(), place.name.c_str(), AT_EMPTY_PATH) == 0)
-        return true;
-    if (errno != EEXIST) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        if (linkat(AT_FDCWD, self.c_str(), place.folder.get(), place.name.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0)
+    // Once an interruption has begun, nothing is named.
+    const bool named = TemporaryFile::Make([&] {
+        if (linkat(fd.get(), "", place.folder.get(), place.name.c_str(), AT_EMPTY_PATH) == 0)
             return true;
-    }
+        if (errno == EEXIST) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        return linkat(AT_FDCWD, self.c_str(), place.folder.get(), place.name.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (named) return true;
     if (errno == EEXIST) {
         error = Exists(target);
     } else {
@@ -215,6 +237,8 @@ bool FindOutput(const fs::path& target, OutputTarget& found, std::string& error)
                  : S_ISDIR(st.st_mode) ? OutputKind::kFolder
                                        : OutputKind::kRefused;
     found.mode = st.st_mode;
+    found.owner = st.st_uid;
+    found.group = st.st_gid;
     return FollowLinks(target, found.path, error);
 }
 
@@ -248,7 +272,7 @@ bool Write(const fs::path& target, std::string_view bytes, bool replace, bool ag
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
     if (found.kind == OutputKind::kFile) {
-        return WriteByRename(place, target, bytes, &found.mode, error);
+        return WriteByRename(place, target, bytes, &found, error);
     }
     bool unsupported = true;
     if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;
