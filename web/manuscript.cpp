@@ -25,6 +25,7 @@
 #include "host/convert/document_facts.h"
 #include "host/convert/document_writer.h"
 #include "host/convert/filter_reader.h"
+#include "host/convert/names.h"
 #include "host/driver/filter_library.h"
 #include "manuscript_filter.h"
 #include "web/code_page_tables.h"  // generated at build time from the native iconv
@@ -71,8 +72,9 @@ std::string FileName(std::string name) {
     return name;
 }
 
-// Reports how far the filter has read, to a JavaScript function, at most
-// every kInterval: the furthest offset it was given bytes up to.
+// Reports how far the filter has read, to a JavaScript function: at its
+// first read, then at most every kInterval, the furthest offset it was given
+// bytes up to, and the document's size.
 class ProgressWatcher final : public convert::ReadWatcher {
   public:
     using Clock = std::chrono::steady_clock;
@@ -130,7 +132,7 @@ class ProgressWatcher final : public convert::ReadWatcher {
         if (offset <= furthest_) return;
         furthest_ = std::min(offset, size_);
         const Clock::time_point now = Clock::now();
-        if (now - shownAt_ < kInterval) return;
+        if (shownAt_ && now - *shownAt_ < kInterval) return;
         shownAt_ = now;
         report_(double(furthest_), double(size_));
     }
@@ -139,7 +141,7 @@ class ProgressWatcher final : public convert::ReadWatcher {
     const uint64_t size_;
     uint64_t position_ = 0;
     uint64_t furthest_ = 0;
-    Clock::time_point shownAt_{};
+    std::optional<Clock::time_point> shownAt_;
     Shim shim_{};
 };
 
@@ -178,7 +180,8 @@ class DocumentFile {
 };
 
 // {ok, output, messages}: messages are the lines manuscript-convert prints
-// on standard error for the document, without the program's name.
+// on standard error for the document, without the program's name: the
+// document's name in them escaped as the program escapes it.
 val Result(bool ok, const std::string& output, const std::vector<std::string>& messages) {
     val result = val::object();
     result.set("ok", ok);
@@ -237,7 +240,7 @@ val Convert(const val& input, const val& options) {
                                       title);
         if (ok)
             for (const std::string& warning : convert::Warnings(facts))
-                messages.push_back(name + ": warning: " + warning);
+                messages.push_back(convert::EscapedName(name) + ": warning: " + warning);
     } catch (const std::bad_alloc&) {
         ok = false;
         error = "out of memory";
@@ -250,7 +253,7 @@ val Convert(const val& input, const val& options) {
         // The pipeline names the file it read; the document is called name.
         for (size_t at; (at = error.find("/documents/" + name)) != std::string::npos;)
             error.replace(at, name.size() + 11, name);
-        messages.push_back(name + ": " + error);
+        messages.push_back(convert::EscapedName(name) + ": " + convert::EscapedName(error));
         output.clear();
     }
     return Result(ok, output, messages);

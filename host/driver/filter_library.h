@@ -22,8 +22,7 @@ class FilterLibrary {
     static std::unique_ptr<FilterLibrary> Open(const std::string& path, std::string& reason);
     // The filter linked into the program (the browser build): the table
     // from its own VwGetRtns, checked as Open checks it.
-    static std::unique_ptr<FilterLibrary> Linked(decltype(&VwGetRtns) getRtns,
-                                                 std::string& reason);
+    static std::unique_ptr<FilterLibrary> Linked(decltype(&VwGetRtns) getRtns, std::string& reason);
     ~FilterLibrary();
     FilterLibrary(const FilterLibrary&) = delete;
     FilterLibrary& operator=(const FilterLibrary&) = delete;

@@ -29,6 +29,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import zipfile
 
 SKIP = 77
@@ -73,7 +74,7 @@ class Server:
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def translate_path(self, path):
-                path = path.split("?", 1)[0]
+                path = urllib.parse.unquote(path.split("?", 1)[0])
                 server.requests.append(path)
                 for prefix, root in roots.items():
                     if path.startswith(prefix):
@@ -262,8 +263,10 @@ def make_documents(samples, folder):
         whole = f.read()
     with open(os.path.join(folder, "CUT.MSC"), "wb") as f:
         f.write(whole[: len(whole) * 2 // 3])
-    with open(os.path.join(folder, "README.MSC"), "wb") as f:
-        f.write(b"Not a document: a plain DOS text file.\r\n")
+    # No document either, under a name that messages show escaped.
+    for name in ("README.MSC", "BAD\x01NAME.MSC"):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"Not a document: a plain DOS text file.\r\n")
     for name in os.listdir(folder):
         os.utime(os.path.join(folder, name), (MODIFIED, MODIFIED))
     jobs = [(n, f, "CP437") for n in names for f in FORMATS]
@@ -271,13 +274,13 @@ def make_documents(samples, folder):
     jobs += [("letter.msc", f, page) for page in ("CP852", "CP865", "CP1252")
              for f in ("text", "html")]
     jobs += [("CUT.MSC", f, "CP437") for f in ("text", "odt")]
-    jobs += [("README.MSC", "html", "CP437")]
+    jobs += [("README.MSC", "html", "CP437"), ("BAD\x01NAME.MSC", "text", "CP437")]
     return jobs
 
 
 def test_converter(browser, server, program, folder, jobs):
     session = browser.open(server.url + "/test/converter_test.html", 1000)
-    requests = [{"url": "/documents/" + name, "name": name, "format": fmt, "codePage": page,
+    requests = [{"url": "/documents/" + urllib.parse.quote(name), "name": name, "format": fmt, "codePage": page,
                  "modified": MODIFIED * 1000} for name, fmt, page in jobs]
     results = browser.evaluate(session, "convertAll(%s)" % json.dumps(requests), timeout=180)
     check(len(results) == len(jobs), "answers for %d of %d conversions" % (len(results), len(jobs)))
@@ -288,6 +291,12 @@ def test_converter(browser, server, program, folder, jobs):
         check(result["messages"] == messages,
               "%s: messages %r, the program's %r" % (label, result["messages"], messages))
         compare_output(label, fmt, expected, base64.b64decode(result["output"]))
+        calls = result["progress"]
+        if ok:
+            size = os.path.getsize(os.path.join(folder, name))
+            check(calls and calls[-1][1] == size and
+                  all(0 < a[0] <= b[0] <= size for a, b in zip(calls, calls[1:] + calls[-1:])),
+                  "%s: progress reports %s for %d bytes" % (label, calls[:5], size))
     print("converter: %d conversions compared with the program's" % len(jobs), flush=True)
     browser.send("Target.closeTarget", {"targetId": browser.send(
         "Target.getTargetInfo", session=session)["targetInfo"]["targetId"]})
