@@ -328,7 +328,6 @@ def words(text):
 
 
 def test_page(browser, server, program, folder):
-    server.requests.clear()
     session = browser.open(server.url + "/index.html", 1000)
     browser.wait_for(session, "document.getElementById('status').textContent.startsWith('Ready')")
     # The controls are reached from the keyboard, in order.
@@ -411,8 +410,10 @@ def main():
         server = Server(site, os.path.dirname(os.path.abspath(__file__)), folder)
         browser = Browser(chromium, os.path.join(scratch, "profile"))
         try:
-            test_converter(browser, server, program, folder, jobs)
+            # The page first, while the browser's cache is empty: it is to
+            # fetch its three files and nothing else.
             test_page(browser, server, program, folder)
+            test_converter(browser, server, program, folder, jobs)
         except (RuntimeError, TimeoutError) as error:
             check(False, str(error))
         finally:
