@@ -194,6 +194,27 @@ TEST(ProgramChecks, NamesAreEscapedWhereverTheyArePrinted) {
         << refused.err;
 }
 
+TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
+    TempFolder folder;
+    const Outcome run = Program(folder, {"--list-encodings"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> first;
+    for (size_t at = 0; at < run.out.size();) {
+        const size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        first.push_back(line.substr(0, line.find(' ')));
+        if (line.starts_with("IBM437 ")) EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        at = end + 1;
+    }
+    for (const char* page : {"IBM437", "IBM850", "IBM852", "IBM865", "CP1252", "ISO-8859-1"})
+        EXPECT_NE(std::find(first.begin(), first.end(), page), first.end()) << page;
+    for (const char* page : {"SJIS", "UTF-8", "EUC-JP", "ISO-2022-JP", "UTF-16"})
+        EXPECT_EQ(std::find(first.begin(), first.end(), page), first.end()) << page;
+    const Outcome converted =
+        Program(folder, {"-t", "text", "-e", first.back(), (kSamples / "letter.msc").string()});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+}
+
 // An output that cannot be written is a failure, not a success.
 TEST(ProgramChecks, HelpInfoAndTraceFailWhenStandardOutputIsFull) {
     TempFolder folder;
