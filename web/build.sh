@@ -10,6 +10,9 @@ build=$root/build/web
 site=$build/site
 prefix=$build/libraries/prefix
 export MSF_JOBS=${MSF_JOBS:-6}
+# The filter's build date is the last commit's, as in the packaging checks:
+# the same tree gives the same site.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 # Emscripten's tools run under the node on PATH and need Debian's acorn;
 # programs the builds run (size checks) load their WebAssembly from a file,
 # which a node with fetch would take for a URL.

@@ -26,48 +26,63 @@ jobs=${MSF_JOBS:-6}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export NODE_OPTIONS="--no-experimental-fetch${NODE_OPTIONS:+ $NODE_OPTIONS}"
 
-# The Debian archive this machine installs from: its deb-src twin, in a
-# sources list of our own, so the system's apt configuration stays as it is.
-debian_mirror() {
+# The Debian archives this machine installs from, for a suite: their
+# deb-src twins go into a sources list of our own, so the system's apt
+# configuration stays as it is.
+debian_mirror() { # debian_mirror SUITE DEFAULT
   local uri
   uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    awk 'BEGIN{RS=""} /Types:[^\n]*deb/ && /Suites:[^\n]*bookworm( |$|\n)/ {
-           for (i = 1; i <= NF; i++) if ($i == "URIs:") { print $(i+1); exit } }')
+    awk -v suite="$1" 'BEGIN{RS=""} /Types:[^\n]*deb/ {
+           n = split($0, words); ours = 0; uri = ""
+           for (i = 1; i <= n; i++) {
+             if (words[i] == "URIs:") uri = words[i+1]
+             if (words[i] == suite) ours = 1
+           }
+           if (ours && uri != "") { print uri; exit } }')
   if [ -z "$uri" ]; then
     uri=$(grep -hs -E '^deb\s' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
-      sed -E 's/\[[^]]*\]//' | awk '$3 == "bookworm" {print $2; exit}')
+      sed -E 's/\[[^]]*\]//' | awk -v suite="$1" '$3 == suite {print $2; exit}')
   fi
-  echo "${uri:-http://deb.debian.org/debian}"
+  echo "${uri:-$2}"
 }
 
 apt_private=(-o Dir::Etc::SourceList="$sources/sources.list"
   -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$sources/lists"
   -o Dir::Cache="$sources/cache")
 
+# Fetches a source package into $sources/download: the version of the
+# installed package when the archive has it, else the archive's newest.
+# apt checks the files against the archive's signed index.
+download() { # download SOURCE_PACKAGE VERSION
+  (cd "$sources/download" && apt-get "${apt_private[@]}" source --download-only -q "$1${2:+=$2}")
+}
+
 fetch() { # fetch SOURCE_PACKAGE INSTALLED_PACKAGE: unpacks into $sources/SOURCE
-  local name=$1 installed=$2 version
+  local name=$1 installed=$2 version dsc
   [ -f "$sources/$name.unpacked" ] && return 0
   if [ ! -f "$sources/lists.stamp" ]; then
-    mkdir -p "$sources/lists/partial" "$sources/cache/archives/partial"
-    echo "deb-src $(debian_mirror) bookworm main" >"$sources/sources.list"
+    mkdir -p "$sources/lists/partial" "$sources/cache/archives/partial" "$sources/download"
+    {
+      echo "deb-src $(debian_mirror bookworm http://deb.debian.org/debian) bookworm bookworm-updates main"
+      echo "deb-src $(debian_mirror bookworm-security http://deb.debian.org/debian-security) bookworm-security main"
+    } >"$sources/sources.list"
     apt-get "${apt_private[@]}" update -q
     touch "$sources/lists.stamp"
   fi
   version=$(dpkg-query -W -f='${source:Version}' "$installed" 2>/dev/null || true)
-  rm -rf "${sources:?}/$name"
-  mkdir -p "$sources/download"
-  (cd "$sources/download" &&
-    apt-get "${apt_private[@]}" source --download-only -q "$name${version:+=$version}")
-  local dsc
-  dsc=$(ls "$sources/download/${name}_"*.dsc | head -n 1)
-  dpkg-source --no-check --skip-patches -x "$dsc" "$sources/$name" >/dev/null
-  # Debian's own patches, as the native library has them.
-  if [ -f "$sources/$name/debian/patches/series" ]; then
-    (cd "$sources/$name" && while read -r patch _; do
-      case "$patch" in '' | '#'*) continue ;; esac
-      patch -p1 -s <"debian/patches/$patch"
-    done <debian/patches/series)
+  if ! download "$name" "$version"; then
+    echo "web/libraries.sh: no $name $version in the archive; taking its newest" >&2
+    version=
+    download "$name" ""
   fi
+  if [ -n "$version" ]; then
+    dsc=$sources/download/${name}_${version#*:}.dsc
+  else
+    dsc=$(ls -v "$sources/download/${name}_"*.dsc | tail -n 1)
+  fi
+  rm -rf "${sources:?}/$name"
+  # With Debian's own patches applied, as the native library has them.
+  dpkg-source --no-check -x "$dsc" "$sources/$name" >/dev/null
   touch "$sources/$name.unpacked"
 }
 
