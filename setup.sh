@@ -14,7 +14,7 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base
+  clang libclang-rt-14-dev valgrind groff-base strace
 )
 # What the browser build adds: Emscripten (with Debian's acorn for its
 # tools), Boost's headers for librevenge, and dpkg-dev to unpack the

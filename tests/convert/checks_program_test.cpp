@@ -134,6 +134,21 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(folder / "note.odt"));
+
+    // Cut right after the note's paragraph end: the filter closes the note at
+    // the end of the data as a note closes itself, and the document-end break
+    // follows at once.
+    const size_t afterNote = notes.find('\0', inNote) + 1;
+    const std::string closedByEnd = folder.Write("end.msc", notes.substr(0, afterNote)).string();
+    const Outcome warned = Program(folder, {"-t", "text", closedByEnd});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "manuscript-convert: " + closedByEnd +
+                              ": warning: the document ends with a note still open\n");
+    const Outcome strict = Program(folder, {"-t", "text", "--strict", closedByEnd});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+    const Outcome info = Program(folder, {"--info", closedByEnd});
+    EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
 }
 
 TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
@@ -203,7 +218,9 @@ TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
         const size_t end = run.out.find('\n', at);
         const std::string line = run.out.substr(at, end - at);
         first.push_back(line.substr(0, line.find(' ')));
-        if (line.starts_with("IBM437 ")) EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        if (line.starts_with("IBM437 ")) {
+            EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        }
         at = end + 1;
     }
     for (const char* page : {"IBM437", "IBM850", "IBM852", "IBM865", "CP1252", "ISO-8859-1"})
