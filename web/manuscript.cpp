@@ -3,16 +3,10 @@
 // of that name. Only the glue between JavaScript and host/convert lives here.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <cstring>
-#include <ctime>
-#include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -145,40 +139,6 @@ class ProgressWatcher final : public convert::ReadWatcher {
     Shim shim_{};
 };
 
-// The document's bytes as a file of the module's own in-memory file system,
-// removed again when the conversion is over: the reading pipeline reads a
-// document by its path.
-class DocumentFile {
-  public:
-    DocumentFile(const std::string& name, const std::string& bytes,
-                 std::optional<double> modifiedMs) {
-        mkdir(kFolder, 0700);
-        path_ = std::string(kFolder) + "/" + name;
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        ok_ = bool(out);
-        if (ok_ && modifiedMs && std::isfinite(*modifiedMs)) {
-            const double seconds = std::floor(*modifiedMs / 1000);
-            timespec times[2];
-            times[0].tv_sec = times[1].tv_sec = time_t(seconds);
-            times[0].tv_nsec = times[1].tv_nsec = long((*modifiedMs - seconds * 1000) * 1e6);
-            utimensat(AT_FDCWD, path_.c_str(), times, 0);
-        }
-    }
-    ~DocumentFile() { unlink(path_.c_str()); }
-    DocumentFile(const DocumentFile&) = delete;
-    DocumentFile& operator=(const DocumentFile&) = delete;
-
-    bool ok() const { return ok_; }
-    const std::string& path() const { return path_; }
-
-  private:
-    static constexpr const char* kFolder = "/documents";
-    std::string path_;
-    bool ok_ = false;
-};
-
 // {ok, output, messages}: messages are the lines manuscript-convert prints
 // on standard error for the document, without the program's name: the
 // document's name in them escaped as the program escapes it.
@@ -211,8 +171,11 @@ val Convert(const val& input, const val& options) {
     if (!codePage)
         return Result(false, {},
                       {"unknown code page '" + pageName + "' (known: " + CodePageNames() + ")"});
+    // The file's time, in ms since 1970: taken, though no output carries a
+    // date yet.
     std::optional<double> modified;
     if (options["modified"].isNumber()) modified = options["modified"].as<double>();
+    (void)modified;
 
     std::string bytes(input["length"].as<size_t>(), '\0');
     val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<uint8_t*>(bytes.data())))
@@ -223,21 +186,20 @@ val Convert(const val& input, const val& options) {
     std::string error;
     bool ok = false;
     try {
-        const DocumentFile file(name, bytes, modified);
-        bytes = std::string();  // the file holds them now
-        if (!file.ok()) throw std::bad_alloc();
-        convert::ReadChecks checks;
+        // The document is read where it lies, as the program reads a file.
         const val progress = options["progress"];
+        std::unique_ptr<ProgressWatcher> watcher;
         if (progress.typeOf().as<std::string>() == "function")
-            checks.watch = [progress](const std::string&, uint64_t size) {
-                return std::make_unique<ProgressWatcher>(progress, size);
-            };
-        const convert::DocumentReader read =
-            convert::FilterDocumentReader(Filter(), driver::IoFlavour::k32, checks);
+            watcher = std::make_unique<ProgressWatcher>(progress, bytes.size());
+        const convert::DocumentReader read = [&](const std::filesystem::path&,
+                                                 convert::DocumentEvents& events,
+                                                 convert::DocumentFacts& facts, std::string& why) {
+            return convert::ReadDocumentInMemory(Filter().entries(), bytes, true, &events, facts,
+                                                 why, watcher.get());
+        };
         convert::DocumentFacts facts;
         const std::string title = std::filesystem::path(name).stem().string();
-        ok = convert::ConvertDocument(read, file.path(), *format, *codePage, output, facts, error,
-                                      title);
+        ok = convert::ConvertDocument(read, name, *format, *codePage, output, facts, error, title);
         if (ok)
             for (const std::string& warning : convert::Warnings(facts))
                 messages.push_back(convert::EscapedName(name) + ": warning: " + warning);
@@ -250,9 +212,6 @@ val Convert(const val& input, const val& options) {
     }
     if (!ok) {
         if (error.empty()) error = "cannot convert";
-        // The pipeline names the file it read; the document is called name.
-        for (size_t at; (at = error.find("/documents/" + name)) != std::string::npos;)
-            error.replace(at, name.size() + 11, name);
         messages.push_back(convert::EscapedName(name) + ": " + convert::EscapedName(error));
         output.clear();
     }
@@ -267,17 +226,6 @@ val CodePages() {
 }
 
 }  // namespace
-
-}  // namespace web
-
-// The driver reads a standard input that is no file into an anonymous file;
-// the browser's C library has none, and a page has no standard input.
-extern "C" int memfd_create(const char*, unsigned) {
-    errno = ENOSYS;
-    return -1;
-}
-
-namespace web {
 
 EMSCRIPTEN_BINDINGS(manuscript) {
     emscripten::function("convert", &Convert);
