@@ -13,6 +13,8 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
     DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
+    facts.undefinedCharacters = listener.undefinedCharacters();
+    facts.codePage = codePage.name();
     return writer->Finish(bytes, error);
 }
 
