@@ -43,7 +43,7 @@ const driver::FilterLibrary& Filter() {
 
 std::optional<convert::CodePage> CodePageNamed(const std::string& name) {
     for (const CodePageTable& table : kCodePages)
-        if (name == table.name) return convert::CodePage::FromTable(table.utf8);
+        if (name == table.name) return convert::CodePage::FromTable(table.name, table.utf8);
     return std::nullopt;
 }
 

@@ -263,6 +263,9 @@ def make_documents(samples, folder):
         whole = f.read()
     with open(os.path.join(folder, "CUT.MSC"), "wb") as f:
         f.write(whole[: len(whole) * 2 // 3])
+    # Bytes that CP1252 leaves undefined (0x81, 0x8D), which earn a warning.
+    with open(os.path.join(folder, "UNDEF.MSC"), "wb") as f:
+        f.write(b"*R2\r\n*B\r\nTa\x81b\x8Dc\x00\r\n*E\r\n")
     # No document either, under a name that messages show escaped.
     for name in ("README.MSC", "BAD\x01NAME.MSC"):
         with open(os.path.join(folder, name), "wb") as f:
@@ -274,6 +277,7 @@ def make_documents(samples, folder):
     jobs += [("letter.msc", f, page) for page in ("CP852", "CP865", "CP1252")
              for f in ("text", "html")]
     jobs += [("CUT.MSC", f, "CP437") for f in ("text", "odt")]
+    jobs += [("UNDEF.MSC", f, "CP1252") for f in ("text", "fodt")]
     jobs += [("README.MSC", "html", "CP437"), ("BAD\x01NAME.MSC", "text", "CP437")]
     return jobs
 
