@@ -160,7 +160,8 @@ std::string StringOption(const val& options, const char* key, const char* fallba
     return value.isString() ? value.as<std::string>() : std::string(fallback);
 }
 
-val Convert(const val& input, const val& options) {
+val Convert(const val& input, const val& given) {
+    const val options = given.isUndefined() || given.isNull() ? val::object() : given;
     const std::string name = FileName(StringOption(options, "name", "document"));
     const std::string formatName = StringOption(options, "format", "");
     const std::optional<convert::OutputFormat> format = convert::ParseOutputFormat(formatName);
@@ -177,9 +178,12 @@ val Convert(const val& input, const val& options) {
     if (options["modified"].isNumber()) modified = options["modified"].as<double>();
     (void)modified;
 
-    std::string bytes(input["length"].as<size_t>(), '\0');
+    // A Uint8Array, or an ArrayBuffer seen through one.
+    const val array = input.instanceof
+        (val::global("Uint8Array")) ? input : val::global("Uint8Array").new_(input);
+    std::string bytes(array["length"].as<size_t>(), '\0');
     val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<uint8_t*>(bytes.data())))
-        .call<void>("set", input);
+        .call<void>("set", array);
 
     std::vector<std::string> messages;
     std::string output;
