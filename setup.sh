@@ -20,6 +20,7 @@ packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   clang libclang-rt-14-dev valgrind groff-base strace
+  fonts-liberation2
 )
 # What the browser build adds: Emscripten (with Debian's acorn for its
 # tools), Boost's headers for librevenge, and dpkg-dev to unpack the
