@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 #include "host/convert/document_writer.h"
 #include "host/convert/filter_reader.h"
 #include "host/convert/names.h"
+#include "host/convert/page_settings.h"
 #include "host/driver/filter_library.h"
 #include "manuscript_filter.h"
 #include "web/code_page_tables.h"  // generated at build time from the native iconv
@@ -172,11 +174,17 @@ val Convert(const val& input, const val& given) {
     if (!codePage)
         return Result(false, {},
                       {"unknown code page '" + pageName + "' (known: " + CodePageNames() + ")"});
-    // The file's time, in ms since 1970: taken, though no output carries a
-    // date yet.
-    std::optional<double> modified;
-    if (options["modified"].isNumber()) modified = options["modified"].as<double>();
-    (void)modified;
+    // As the program's for a file of that name: the name and the file's
+    // time, in whole seconds, in the metadata.
+    convert::OutputSettings settings;
+    const std::string paperName = StringOption(options, "paper", "letter");
+    const std::optional<convert::Paper> paper = convert::ParsePaper(paperName);
+    if (!paper) return Result(false, {}, {"unknown paper '" + paperName + "' (letter or a4)"});
+    settings.paper = *paper;
+    settings.origin.fileName = name;
+    const val modified = options["modified"];
+    if (modified.isNumber() && std::isfinite(modified.as<double>()))
+        settings.origin.modified = int64_t(std::floor(modified.as<double>() / 1000));
 
     // A Uint8Array, or an ArrayBuffer seen through one.
     const val array = input.instanceof
@@ -202,8 +210,8 @@ val Convert(const val& input, const val& given) {
                                                  why, watcher.get());
         };
         convert::DocumentFacts facts;
-        const std::string title = std::filesystem::path(name).stem().string();
-        ok = convert::ConvertDocument(read, name, *format, *codePage, output, facts, error, title);
+        ok = convert::ConvertDocument(read, name, *format, *codePage, output, facts, error,
+                                      settings);
         if (ok)
             for (const std::string& warning : convert::Warnings(facts))
                 messages.push_back(convert::EscapedName(name) + ": warning: " + warning);

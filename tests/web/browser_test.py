@@ -222,12 +222,12 @@ class Browser:
         os.close(self.to_browser)
 
 
-def native(program, folder, name, output_format, code_page):
+def native(program, folder, name, output_format, code_page, paper="letter"):
     """What the program writes for folder/name, and its message lines."""
     out = os.path.join(folder, "native", name + FORMATS[output_format])
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    run = subprocess.run([program, "--to", output_format, "-e", code_page, "--force", "-o", out,
-                          name], cwd=folder, capture_output=True, timeout=60)
+    run = subprocess.run([program, "--to", output_format, "-e", code_page, "--paper", paper,
+                          "--force", "-o", out, name], cwd=folder, capture_output=True, timeout=60)
     messages = [line[len(PREFIX):] if line.startswith(PREFIX) else line
                 for line in run.stderr.decode().splitlines()]
     ok = run.returncode == 0
@@ -272,25 +272,28 @@ def make_documents(samples, folder):
             f.write(b"Not a document: a plain DOS text file.\r\n")
     for name in os.listdir(folder):
         os.utime(os.path.join(folder, name), (MODIFIED, MODIFIED))
-    jobs = [(n, f, "CP437") for n in names for f in FORMATS]
+    jobs = [(n, f, "CP437", "letter") for n in names for f in FORMATS]
     # Pages the browser's own C library does not know, and a Windows page.
-    jobs += [("letter.msc", f, page) for page in ("CP852", "CP865", "CP1252")
+    jobs += [("letter.msc", f, page, "letter") for page in ("CP852", "CP865", "CP1252")
              for f in ("text", "html")]
-    jobs += [("CUT.MSC", f, "CP437") for f in ("text", "odt")]
-    jobs += [("UNDEF.MSC", f, "CP1252") for f in ("text", "fodt")]
-    jobs += [("README.MSC", "html", "CP437"), ("BAD\x01NAME.MSC", "text", "CP437")]
+    jobs += [("letter.msc", f, "CP437", "a4") for f in ("html", "odt")]
+    jobs += [("CUT.MSC", f, "CP437", "letter") for f in ("text", "odt")]
+    jobs += [("UNDEF.MSC", f, "CP1252", "letter") for f in ("text", "fodt")]
+    jobs += [("README.MSC", "html", "CP437", "letter"),
+             ("BAD\x01NAME.MSC", "text", "CP437", "letter")]
     return jobs
 
 
 def test_converter(browser, server, program, folder, jobs):
     session = browser.open(server.url + "/test/converter_test.html", 1000)
-    requests = [{"url": "/documents/" + urllib.parse.quote(name), "name": name, "format": fmt, "codePage": page,
-                 "modified": MODIFIED * 1000} for name, fmt, page in jobs]
+    requests = [{"url": "/documents/" + urllib.parse.quote(name), "name": name, "format": fmt,
+                 "codePage": page, "paper": paper, "modified": MODIFIED * 1000}
+                for name, fmt, page, paper in jobs]
     results = browser.evaluate(session, "convertAll(%s)" % json.dumps(requests), timeout=180)
     check(len(results) == len(jobs), "answers for %d of %d conversions" % (len(results), len(jobs)))
-    for (name, fmt, page), result in zip(jobs, results):
-        label = "%s as %s in %s" % (name, fmt, page)
-        ok, expected, messages = native(program, folder, name, fmt, page)
+    for (name, fmt, page, paper), result in zip(jobs, results):
+        label = "%s as %s in %s on %s" % (name, fmt, page, paper)
+        ok, expected, messages = native(program, folder, name, fmt, page, paper)
         check(result["ok"] == ok, "%s: ok is %s, the program's %s" % (label, result["ok"], ok))
         check(result["messages"] == messages,
               "%s: messages %r, the program's %r" % (label, result["messages"], messages))
@@ -336,13 +339,13 @@ def test_page(browser, server, program, folder):
     browser.wait_for(session, "document.getElementById('status').textContent.startsWith('Ready')")
     # The controls are reached from the keyboard, in order.
     focused = []
-    for _ in range(2):
+    for _ in range(3):
         for kind in ("keyDown", "keyUp"):
             browser.send("Input.dispatchKeyEvent", {"type": kind, "key": "Tab", "code": "Tab",
                                                     "windowsVirtualKeyCode": 9}, session=session)
         focused.append(browser.evaluate(session, "document.activeElement.id"))
-    check(focused == ["code-page", "files"], "Tab reaches %s, not the code page then the files"
-          % focused)
+    check(focused == ["code-page", "paper", "files"],
+          "Tab reaches %s, not the code page, the paper, then the files" % focused)
 
     name = "letter.msc"
     root = browser.send("DOM.getDocument", session=session)["root"]["nodeId"]
