@@ -17,7 +17,7 @@ class CodePage {
     // The code page that iconv knows by name ("CP437", "CP850", "CP1252", ...);
     // nothing, with a one-line reason in error, when iconv does not know it.
     static std::optional<CodePage> Open(const std::string& encoding, std::string& error);
-    // The page name from its 256 decodings, as Decode gives them for the
+    // The page called name, from its 256 decodings as Decode gives them for the
     // codes 0 to 255: a table made by Open where iconv is, compiled into a
     // build that has none (the browser's).
     static CodePage FromTable(const std::string& name,
