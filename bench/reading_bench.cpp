@@ -34,13 +34,19 @@ void BM_Reading(benchmark::State& state) {
     const Mix mix = Mix(state.range(0));
     const Document& doc = CachedDocument(mix, size_t(state.range(1) * kMiB));
     SetBufferKb(uint32_t(state.range(2)));
-    // The floor makes as many calls as the filter makes character reports.
     ReportCounts reports = CountReports(doc.bytes);
     if (reports.characters != doc.characterReports) {
-        state.SkipWithError(("the document's run list counts " +
-                             std::to_string(doc.characterReports) + " reports, the filter made " +
+        state.SkipWithError(("the generator counts " + std::to_string(doc.characterReports) +
+                             " character reports, the filter made " +
                              std::to_string(reports.characters))
                                 .c_str());
+        return;
+    }
+    // The floor makes the filter's own reports at their places.
+    bool same = false;
+    const Replay& replay = RecordedReplay(doc, &same);
+    if (!same || replay.reports != reports.characters + reports.others) {
+        state.SkipWithError("the recorded reports differ from the filter's");
         return;
     }
     double filterSeconds = 0;
@@ -57,8 +63,9 @@ void BM_Reading(benchmark::State& state) {
                 ok = FilterPass(doc);
             } else {
                 MemoryHostIo io(doc.bytes);
-                benchmark::DoNotOptimize(pass == 1 ? FloorPass(doc, io.io(), &ok)
-                                                   : FloorPassFromLibrary(doc, io.io(), &ok));
+                benchmark::DoNotOptimize(pass == 1
+                                             ? FloorPass(replay, Quiet(), io.io(), &ok)
+                                             : FloorPassFromLibrary(replay, Quiet(), io.io(), &ok));
             }
             seconds[pass] = Seconds(Clock::now() - start);
             if (!ok)
