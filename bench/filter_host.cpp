@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -205,32 +206,52 @@ struct RoutineRow {
 
 }  // namespace
 
+namespace {
+
+host::FilterEntries LoadFilter(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
+        std::exit(1);
+    }
+    auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(handle, "VwGetRtns"));
+    if (getRtns == nullptr) {
+        std::fprintf(stderr, "the filter has no VwGetRtns\n");
+        std::exit(1);
+    }
+    VwRoutine table[kEntryTableSize] = {};
+    getRtns(table, kEntryTableSize);
+    if (host::FirstMissingStreamEntry(table) >= 0) {
+        std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
+        std::exit(1);
+    }
+    return host::TypedEntries(table);  // the library stays loaded for the life of the process
+}
+
+}  // namespace
+
 const host::FilterEntries& LoadedFilter() {
+    // MSF_BENCH_FILTER names another build of the library, to compare two.
     static const host::FilterEntries entries = [] {
-        // MSF_BENCH_FILTER names another build of the library, to compare two.
         const char* path = std::getenv("MSF_BENCH_FILTER");
-        void* handle = dlopen(path != nullptr ? path : MSF_FILTER, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
-            std::exit(1);
-        }
-        auto getRtns = reinterpret_cast<decltype(&VwGetRtns)>(dlsym(handle, "VwGetRtns"));
-        if (getRtns == nullptr) {
-            std::fprintf(stderr, "the filter has no VwGetRtns\n");
-            std::exit(1);
-        }
-        VwRoutine table[kEntryTableSize] = {};
-        getRtns(table, kEntryTableSize);
-        if (host::FirstMissingStreamEntry(table) >= 0) {
-            std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
-            std::exit(1);
-        }
-        return host::TypedEntries(table);  // the library stays loaded for the life of the process
+        return LoadFilter(path != nullptr ? path : MSF_FILTER);
     }();
     return entries;
 }
 
-Reading::Reading(HostIo* io, Breaks breaks, RoutineSet routines) : filter_(LoadedFilter()) {
+const host::FilterEntries* OtherFilter() {
+    static const std::optional<host::FilterEntries> entries =
+        []() -> std::optional<host::FilterEntries> {
+        const char* path = std::getenv("MSF_BENCH_FILTER_B");
+        if (path == nullptr || *path == 0) return std::nullopt;
+        return LoadFilter(path);
+    }();
+    return entries ? &*entries : nullptr;
+}
+
+Reading::Reading(HostIo* io, Breaks breaks, RoutineSet routines,
+                 const host::FilterEntries* filter)
+    : filter_(filter != nullptr ? *filter : LoadedFilter()) {
     instance_ = filter_.allocProc();
     if (instance_ == nullptr) return;
     filter_.localUp(io, &reader_, instance_);

@@ -34,6 +34,9 @@ inline void SetBufferKb(uint32_t kilobytes) {
 
 // The entry table of the filter built beside the benchmarks, loaded once.
 const host::FilterEntries& LoadedFilter();
+// A second build to compare with in the same process (MSF_BENCH_FILTER_B),
+// or null.
+const host::FilterEntries* OtherFilter();
 
 // How the do-nothing ReportBreak answers a paragraph break: 0 reads the whole
 // document in one VwStreamRead, 1 ends a chunk at every break.
@@ -48,7 +51,8 @@ enum class RoutineSet { kQuiet, kCounting, kRecording };
 // VwFreeProc on destruction. Allocates nothing itself.
 class Reading {
   public:
-    Reading(HostIo* io, Breaks breaks, RoutineSet routines = RoutineSet::kQuiet);
+    Reading(HostIo* io, Breaks breaks, RoutineSet routines = RoutineSet::kQuiet,
+            const host::FilterEntries* filter = nullptr);
     ~Reading();
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
