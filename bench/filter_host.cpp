@@ -208,7 +208,7 @@ struct RoutineRow {
 
 namespace {
 
-host::FilterEntries LoadFilter(const char* path) {
+driver::FilterEntries LoadFilter(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "cannot load the filter: %s\n", dlerror());
@@ -221,27 +221,27 @@ host::FilterEntries LoadFilter(const char* path) {
     }
     VwRoutine table[kEntryTableSize] = {};
     getRtns(table, kEntryTableSize);
-    if (host::FirstMissingStreamEntry(table) >= 0) {
+    if (driver::FirstMissingStreamEntry(table) >= 0) {
         std::fprintf(stderr, "the filter left one of the entries 0 to 13 null\n");
         std::exit(1);
     }
-    return host::TypedEntries(table);  // the library stays loaded for the life of the process
+    return driver::TypedEntries(table);  // the library stays loaded for the life of the process
 }
 
 }  // namespace
 
-const host::FilterEntries& LoadedFilter() {
+const driver::FilterEntries& LoadedFilter() {
     // MSF_BENCH_FILTER names another build of the library, to compare two.
-    static const host::FilterEntries entries = [] {
+    static const driver::FilterEntries entries = [] {
         const char* path = std::getenv("MSF_BENCH_FILTER");
         return LoadFilter(path != nullptr ? path : MSF_FILTER);
     }();
     return entries;
 }
 
-const host::FilterEntries* OtherFilter() {
-    static const std::optional<host::FilterEntries> entries =
-        []() -> std::optional<host::FilterEntries> {
+const driver::FilterEntries* OtherFilter() {
+    static const std::optional<driver::FilterEntries> entries =
+        []() -> std::optional<driver::FilterEntries> {
         const char* path = std::getenv("MSF_BENCH_FILTER_B");
         if (path == nullptr || *path == 0) return std::nullopt;
         return LoadFilter(path);
@@ -250,7 +250,7 @@ const host::FilterEntries* OtherFilter() {
 }
 
 Reading::Reading(HostIo* io, Breaks breaks, RoutineSet routines,
-                 const host::FilterEntries* filter)
+                 const driver::FilterEntries* filter)
     : filter_(filter != nullptr ? *filter : LoadedFilter()) {
     instance_ = filter_.allocProc();
     if (instance_ == nullptr) return;
@@ -297,7 +297,7 @@ Reading::Reading(HostIo* io, Breaks breaks, RoutineSet routines,
                                                                   : quiet;
     for (size_t i = 0; i < std::size(quiet); ++i)
         filter_.setSoRtn(rows[i].id, rows[i].routine, instance_);
-    filter_.setUser(host::kUserValue1, host::kUserValue2, instance_);
+    filter_.setUser(driver::kUserValue1, driver::kUserValue2, instance_);
     FilterInfo info{};
     filter_.streamOpen(reader_, nullptr, nullptr, &info, instance_);
     filter_.streamSection(reader_, instance_);
@@ -395,7 +395,7 @@ const QuietRoutines* Quiet() {
     static const QuietRoutines routines = {
         QuietReportChar, QuietReportSpecialChar, QuietReportCharHeight, QuietReportTabStop,
         QuietBreakGoOn,  QuietSectionStart,      QuietLineSpacing,      QuietRegionStart,
-        QuietRegionEnd,  QuietProperty,          host::kUserValue1,     host::kUserValue2};
+        QuietRegionEnd,  QuietProperty,          driver::kUserValue1,     driver::kUserValue2};
     return &routines;
 }
 

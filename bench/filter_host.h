@@ -13,30 +13,30 @@
 #include <span>
 
 #include "bench/replay.h"
-#include "host/filter_entries.h"
-#include "host/global_option.h"
-#include "host/memory_host_io.h"
-#include "host/routines.h"
-#include "host/session.h"
+#include "host/driver/filter_entries.h"
+#include "host/driver/global_option.h"
+#include "host/driver/memory_host_io.h"
+#include "host/driver/routines.h"
+#include "host/driver/session.h"
 #include "manuscript_filter.h"
 
 namespace bench {
 
-using host::HostIoCounts;
-using host::MemoryHostIo;
-using host::SaveData;
+using driver::HostIoCounts;
+using driver::MemoryHostIo;
+using driver::SaveData;
 
 // What option 112 answers: the buffer size in kB; 0 makes the option fail,
 // and the filter takes 2 kB.
 inline void SetBufferKb(uint32_t kilobytes) {
-    host::SetBufferKbOption(kilobytes == 0 ? std::nullopt : std::optional<uint32_t>(kilobytes));
+    driver::SetBufferKbOption(kilobytes == 0 ? std::nullopt : std::optional<uint32_t>(kilobytes));
 }
 
 // The entry table of the filter built beside the benchmarks, loaded once.
-const host::FilterEntries& LoadedFilter();
+const driver::FilterEntries& LoadedFilter();
 // A second build to compare with in the same process (MSF_BENCH_FILTER_B),
 // or null.
-const host::FilterEntries* OtherFilter();
+const driver::FilterEntries* OtherFilter();
 
 // How the do-nothing ReportBreak answers a paragraph break: 0 reads the whole
 // document in one VwStreamRead, 1 ends a chunk at every break.
@@ -52,7 +52,7 @@ enum class RoutineSet { kQuiet, kCounting, kRecording };
 class Reading {
   public:
     Reading(HostIo* io, Breaks breaks, RoutineSet routines = RoutineSet::kQuiet,
-            const host::FilterEntries* filter = nullptr);
+            const driver::FilterEntries* filter = nullptr);
     ~Reading();
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
@@ -70,14 +70,14 @@ class Reading {
     int16_t Return(const SaveData& mark);
 
   private:
-    const host::FilterEntries& filter_;
+    const driver::FilterEntries& filter_;
     FilterInstance* instance_ = nullptr;
     ByteReader* reader_ = nullptr;
 };
 
 // The first four bytes of a saved block: the position it returns to.
 inline int32_t MarkOffset(const SaveData& mark) {
-    return host::Session::MarkOffset(mark);
+    return driver::Session::MarkOffset(mark);
 }
 
 // The do-nothing routines that the filter is given (those of Breaks::kGoOn),

@@ -20,7 +20,7 @@ void BM_HostIoCalls(benchmark::State& state) {
     SetBufferKb(kb);
     HostIoCounts counts;
     for (auto _ : state) {
-        MemoryHostIo io(doc.bytes, offer64 ? host::IoFlavour::k64 : host::IoFlavour::k32);
+        MemoryHostIo io(doc.bytes, offer64 ? driver::IoFlavour::k64 : driver::IoFlavour::k32);
         Reading reading(io.io(), Breaks::kGoOn);
         reading.Read();
         if (!reading.documentEnded()) state.SkipWithError("the document did not end");

@@ -20,7 +20,7 @@ double Seconds(Clock::duration d) {
 }
 
 // A complete reading: the document's whole life, read in one VwStreamRead.
-bool FilterPass(const Document& doc, const host::FilterEntries* filter = nullptr) {
+bool FilterPass(const Document& doc, const driver::FilterEntries* filter = nullptr) {
     MemoryHostIo io(doc.bytes);
     Reading reading(io.io(), Breaks::kGoOn, RoutineSet::kQuiet, filter);
     if (!reading.ok()) return false;
@@ -108,7 +108,7 @@ BENCHMARK(BM_Reading)->Apply(ReadingArgs)->UseManualTime()->Unit(benchmark::kMil
 // to the floor, and the second's time over the first's. Skipped without a
 // second build.
 void BM_ReadingTwoBuilds(benchmark::State& state) {
-    const host::FilterEntries* other = OtherFilter();
+    const driver::FilterEntries* other = OtherFilter();
     if (other == nullptr) {
         state.SkipWithError("MSF_BENCH_FILTER_B names no second build");
         return;

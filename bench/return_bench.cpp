@@ -13,7 +13,7 @@
 #include "bench/bench_common.h"
 #include "bench/document_generator.h"
 #include "bench/filter_host.h"
-#include "host/file_host_io.h"
+#include "host/driver/file_host_io.h"
 
 namespace bench {
 namespace {
@@ -141,7 +141,7 @@ namespace {
 void BM_ReturnSeekPart(benchmark::State& state) {
     const Document& doc = CachedDocument(Mix::kTextHeavy, size_t(LargeSizeMiB() * kMiB));
     MemoryHostIo memory(doc.bytes);
-    std::unique_ptr<host::FileHostIo> file;
+    std::unique_ptr<driver::FileHostIo> file;
     if (state.range(0) == 1) {
         const std::string path = std::string(MSF_BENCH_WORK_DIR) + "/returns.msc";
         std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -149,7 +149,7 @@ void BM_ReturnSeekPart(benchmark::State& state) {
                                                            out) == doc.bytes.size();
         if (out != nullptr) std::fclose(out);
         std::string error;
-        if (written) file = host::FileHostIo::Open(path, host::IoFlavour::k32, error);
+        if (written) file = driver::FileHostIo::Open(path, driver::IoFlavour::k32, error);
         if (!file) {
             state.SkipWithError("cannot write or open the document's file");
             return;

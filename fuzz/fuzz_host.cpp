@@ -6,22 +6,22 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "host/attribute_codes.h"
-#include "host/filter_entries.h"
-#include "host/global_option.h"
-#include "host/routines.h"
+#include "host/driver/attribute_codes.h"
+#include "host/driver/filter_entries.h"
+#include "host/driver/global_option.h"
+#include "host/driver/routines.h"
 
 namespace fuzz {
 namespace {
 
 // The filter's objects are linked in: the table comes from VwGetRtns itself.
-const host::FilterEntries& Entries() {
-    static const host::FilterEntries entries = [] {
+const driver::FilterEntries& Entries() {
+    static const driver::FilterEntries entries = [] {
         VwRoutine table[kEntryTableSize] = {};
         VwGetRtns(table, kEntryTableSize);
-        if (host::FirstMissingStreamEntry(table) >= 0)
+        if (driver::FirstMissingStreamEntry(table) >= 0)
             Fail("VwGetRtns left one of the entries 0 to 13 null");
-        return host::TypedEntries(table);
+        return driver::TypedEntries(table);
     }();
     return entries;
 }
@@ -89,8 +89,9 @@ Returns TakeReturns(ByteTaker& in) {
 
 // ---- Checker ------------------------------------------------------------------------
 
-Checker::Checker(host::TraceWriter& writer, uint64_t documentSize, const HostOptions& options)
-    : writer_(writer),
+Checker::Checker(driver::TraceWriter& writer, uint64_t documentSize, const HostOptions& options)
+    : ForwardingListener(&writer),
+      writer_(writer),
       documentSize_(documentSize),
       behaviour_(options.behaviour),
       workLimit_(WorkLimit(documentSize, options.behaviour)) {}
@@ -116,7 +117,7 @@ void Checker::Refill(uint32_t delivered) {
 void Checker::Call() {
     Work();
     ++reports_;
-    if (!host::CurrentCallUserOk()) Fail("a routine call without the user values");
+    if (!driver::CurrentCallUserOk()) Fail("a routine call without the user values");
     if (afterMark_ && last_ == Last::kDocumentEnd) Fail("a report after ReportBreak 2");
     last_ = Last::kOther;
 }
@@ -135,7 +136,7 @@ void Checker::EndOfCall() {
 void Checker::Char(uint16_t code) {
     Call();
     Expect(code <= 0xFF, "ReportChar", {code}, "not a byte");
-    writer_.Char(code);
+    ForwardingListener::Char(code);
 }
 
 void Checker::SpecialChar(uint16_t code) {
@@ -143,13 +144,13 @@ void Checker::SpecialChar(uint16_t code) {
     Expect(
         code == kSpecialCharTab || code == kSpecialCharSoftHyphen || code == kSpecialCharHardHyphen,
         "ReportSpecialChar", {code}, "not 1, 3 or 6");
-    writer_.SpecialChar(code);
+    ForwardingListener::SpecialChar(code);
 }
 
 void Checker::CharHeight(uint16_t height) {
     Call();
     Expect(height == 24 || damaged_, "ReportCharHeight", {height}, "not 24");
-    writer_.CharHeight(height);
+    ForwardingListener::CharHeight(height);
 }
 
 void Checker::TabStop(const TabStopRecord& tab) {
@@ -164,14 +165,14 @@ void Checker::TabStop(const TabStopRecord& tab) {
     // Positions are two-digit fields, or -1 where a list was not filled.
     Expect(damaged_ || (tab.position >= -144 && tab.position <= 99 * 144), "ReportTabStop", fields,
            "a position that no tab list holds");
-    writer_.TabStop(tab);
+    ForwardingListener::TabStop(tab);
 }
 
 int16_t Checker::Break(uint16_t code, uint16_t second) {
     Call();
     Expect((code == kBreakParagraph || code == kBreakDocument) && second == 0, "ReportBreak",
            {code, second}, "not 1 or 2, and 0");
-    const int16_t answer = writer_.Break(code, second);
+    const int16_t answer = ForwardingListener::Break(code, second);
     if (code == kBreakDocument)
         last_ = Last::kDocumentEnd;
     else
@@ -182,14 +183,14 @@ int16_t Checker::Break(uint16_t code, uint16_t second) {
 void Checker::SectionStart(int32_t a, int32_t b, int32_t c) {
     Call();
     Expect(a == 0 && b == 0 && c == 0, "ReportSectionStart", {a, b, c}, "not 0 0 0");
-    writer_.SectionStart(a, b, c);
+    ForwardingListener::SectionStart(a, b, c);
 }
 
 void Checker::LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) {
     Call();
     Expect(a == 3 && c == 0 && d == 0 && spacing >= 0 && spacing <= 65535 * 24 / 10,
            "ReportLineSpacing", {a, spacing, c, d}, "not 3, a 16-bit value x 24 / 10, 0, 0");
-    writer_.LineSpacing(a, spacing, c, d);
+    ForwardingListener::LineSpacing(a, spacing, c, d);
 }
 
 void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
@@ -198,20 +199,20 @@ void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
            "not the region kind and 0");
     Expect(!OffsetsTrue() || (offset >= 0 && uint64_t(offset) <= documentSize_),
            "ReportRegionStart", {kind, offset, c}, "an offset outside the document");
-    writer_.RegionStart(kind, offset, c);
+    ForwardingListener::RegionStart(kind, offset, c);
 }
 
 void Checker::RegionEnd(uint32_t kind, int32_t b) {
     Call();
     Expect(kind == MSF_REGION_KIND && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
-    writer_.RegionEnd(kind, b);
+    ForwardingListener::RegionEnd(kind, b);
 }
 
 void Checker::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
     Call();
     switch (kind) {
         case kPropertyAttribute:
-            Expect(host::IsAttributeCode(v1) && (v2 == 0 || v2 == 1) && v3 == 0, "ReportProperty",
+            Expect(driver::IsAttributeCode(v1) && (v2 == 0 || v2 == 1) && v3 == 0, "ReportProperty",
                    {kind, v1, v2, v3}, "not an attribute code, on or off, 0");
             break;
         case kPropertyAlignment:
@@ -229,7 +230,7 @@ void Checker::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
         default:
             Expect(false, "ReportProperty", {kind, v1, v2, v3}, "a kind the filter never passes");
     }
-    writer_.Property(kind, v1, v2, v3);
+    ForwardingListener::Property(kind, v1, v2, v3);
 }
 
 void Checker::TabList(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
@@ -307,17 +308,17 @@ Host::Host(Bytes document, const HostOptions& options)
     : options_(options),
       writer_(out_, options.breaks),
       checker_(writer_, document.size(), options),
-      io_(document, options.offers64 ? host::IoFlavour::k64 : host::IoFlavour::k32) {
-    host::SetBufferKbOption(options.bufferKb);
-    io_.beforeCall = [this](const host::IoCall& call) { Script(call); };
+      io_(document, options.offers64 ? driver::IoFlavour::k64 : driver::IoFlavour::k32) {
+    driver::SetBufferKbOption(options.bufferKb);
+    io_.beforeCall = [this](const driver::IoCall& call) { Script(call); };
     std::string error;
-    session_ = host::Session::Start(Entries(), io_.io(), checker_, error);
+    session_ = driver::Session::Start(Entries(), io_.io(), checker_, error);
     if (session_ == nullptr) Fail(error);
     checker_.Watch(*session_);
 }
 
 void Host::TraceRun(const Returns& returns) {
-    host::TracePlan plan;
+    driver::TracePlan plan;
     for (const auto& [k, m] : returns) plan.seeks.emplace(k, m);
     // Each chunk consumes at least one byte of the document; a harmful host
     // may bring a longer stream, and the driver stops after that many reads.
@@ -340,7 +341,7 @@ int16_t Host::Read() {
 
 SaveData Host::Mark() {
     SaveData block = session_->Mark();
-    checker_.Marked(marks_++, host::Session::MarkOffset(block));
+    checker_.Marked(marks_++, driver::Session::MarkOffset(block));
     return block;
 }
 
@@ -355,13 +356,13 @@ uint8_t Host::ScriptByte() {
     return options_.script[scriptStep_++ % options_.script.size()];
 }
 
-void Host::Script(const host::IoCall& call) {
+void Host::Script(const driver::IoCall& call) {
     checker_.Work();
-    host::IoFaults& faults = io_.faults;
+    driver::IoFaults& faults = io_.faults;
     const IoBehaviour behaviour = options_.behaviour;
     const uint64_t position = io_.position;
     switch (call.routine) {
-        case host::IoRoutine::kRead: {
+        case driver::IoRoutine::kRead: {
             const uint64_t size = io_.document.size();
             const uint32_t capacity = uint32_t(call.value);
             uint64_t available = position < size ? size - position : 0;
@@ -405,9 +406,9 @@ void Host::Script(const host::IoCall& call) {
             checker_.Refill(result == 0 ? std::min(claimed, capacity) : 0);
             break;
         }
-        case host::IoRoutine::kSeek:
-        case host::IoRoutine::kSeek64: {
-            const bool wide = call.routine == host::IoRoutine::kSeek64;
+        case driver::IoRoutine::kSeek:
+        case driver::IoRoutine::kSeek64: {
+            const bool wide = call.routine == driver::IoRoutine::kSeek64;
             if (call.origin != 0)
                 Fail(std::string(wide ? "seek64" : "seek") + " with origin " +
                      std::to_string(call.origin));
@@ -421,9 +422,9 @@ void Host::Script(const host::IoCall& call) {
         // A benign tell lies only with offsets beyond any that the document
         // can bring, so that the reader always seeks; a harmful one lies with
         // any value.
-        case host::IoRoutine::kTell:
-        case host::IoRoutine::kTell64: {
-            const bool wide = call.routine == host::IoRoutine::kTell64;
+        case driver::IoRoutine::kTell:
+        case driver::IoRoutine::kTell64: {
+            const bool wide = call.routine == driver::IoRoutine::kTell64;
             faults.told.reset();
             if (behaviour == IoBehaviour::kBenign) {
                 uint8_t b = ScriptByte();
@@ -436,8 +437,8 @@ void Host::Script(const host::IoCall& call) {
             break;
         }
         // Asked once per refill.
-        case host::IoRoutine::kGetInfo:
-            if (call.origin != host::kPositioningQuery || call.out != nullptr)
+        case driver::IoRoutine::kGetInfo:
+            if (call.origin != driver::kPositioningQuery || call.out != nullptr)
                 Fail("getInfo with another query than 24, null");
             faults.infoAnswer.reset();
             if (behaviour != IoBehaviour::kPlain) faults.infoAnswer = ScriptByte() & 1;

@@ -28,15 +28,16 @@
 #include <sstream>
 #include <string>
 
-#include "host/memory_host_io.h"
-#include "host/session.h"
-#include "host/trace_writer.h"
+#include "host/driver/forwarding_listener.h"
+#include "host/driver/memory_host_io.h"
+#include "host/driver/session.h"
+#include "host/driver/trace_writer.h"
 #include "manuscript_filter.h"
 
 namespace fuzz {
 
 using Bytes = std::span<const uint8_t>;
-using host::SaveData;
+using driver::SaveData;
 
 // Hands out option bytes from the front of the input; 0 once it is used up.
 class ByteTaker {
@@ -92,9 +93,9 @@ Returns TakeReturns(ByteTaker& in);
 
 // The promises above, checked call by call: a routine listener that passes
 // every call on to the trace writer, and an observer of the driver's steps.
-class Checker : public host::RoutineListener, public host::DriverObserver {
+class Checker : public driver::ForwardingListener, public driver::DriverObserver {
   public:
-    Checker(host::TraceWriter& writer, uint64_t documentSize, const HostOptions& options);
+    Checker(driver::TraceWriter& writer, uint64_t documentSize, const HostOptions& options);
 
     void Char(uint16_t code) override;
     void SpecialChar(uint16_t code) override;
@@ -123,7 +124,7 @@ class Checker : public host::RoutineListener, public host::DriverObserver {
     // bytes, plus one (the trace driver's runs).
     void BoundReads() { boundReads_ = true; }
     // The session whose marks are checked; it tells VwStreamTell's result.
-    void Watch(const host::Session& session) { session_ = &session; }
+    void Watch(const driver::Session& session) { session_ = &session; }
 
   private:
     enum class Last { kOther, kBreakGoesOn, kBreakStops, kDocumentEnd };
@@ -134,8 +135,8 @@ class Checker : public host::RoutineListener, public host::DriverObserver {
     bool OffsetsTrue() const;
     void TabList(int32_t kind, int32_t v1, int32_t v2, int32_t v3);
 
-    host::TraceWriter& writer_;
-    const host::Session* session_ = nullptr;
+    driver::TraceWriter& writer_;
+    const driver::Session* session_ = nullptr;
     const uint64_t documentSize_;
     const IoBehaviour behaviour_;
     const uint64_t workLimit_;
@@ -176,18 +177,18 @@ class Host {
     std::string Trace() const { return out_.str(); }
 
   private:
-    void Script(const host::IoCall& call);  // plays the host I/O call by the options
+    void Script(const driver::IoCall& call);  // plays the host I/O call by the options
     uint8_t ScriptByte();
 
     HostOptions options_;
     std::ostringstream out_;
-    host::TraceWriter writer_;
+    driver::TraceWriter writer_;
     Checker checker_;
-    host::MemoryHostIo io_;
+    driver::MemoryHostIo io_;
     size_t scriptStep_ = 0;
     uint64_t extraClaims_ = 0;  // bytes claimed beyond those delivered
     uint64_t marks_ = 0;
-    std::unique_ptr<host::Session> session_;
+    std::unique_ptr<driver::Session> session_;
 };
 
 // The trace driver's run over the document; returns the trace.

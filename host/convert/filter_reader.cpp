@@ -5,18 +5,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "host/convert/input_checks.h"
-#include "host/convert/read_progress.h"
-#include "host/convert/running_regions.h"
-#include "host/session.h"
+#include "host/convert/report_decoder.h"
+#include "host/driver/memory_host_io.h"
+#include "host/driver/session.h"
 
 namespace convert {
 namespace {
 
 // The file's size and first bytes, for the checks made before reading.
-bool Inspect(const host::FileHostIo& file, const std::filesystem::path& input, uint64_t& size,
+bool Inspect(const driver::FileHostIo& file, const std::filesystem::path& input, uint64_t& size,
              std::string& head, std::string& error) {
     struct stat st;
     if (fstat(file.fd, &st) != 0) {
@@ -39,24 +38,17 @@ bool Inspect(const host::FileHostIo& file, const std::filesystem::path& input, u
 
 }  // namespace
 
-bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
-                       const ReadChecks& checks, const std::filesystem::path& input,
-                       DocumentListener* listener, DocumentFacts& facts, std::string& error) {
-    const std::unique_ptr<host::FileHostIo> file = host::FileHostIo::Open(input, io, error);
-    if (!file) return false;
-    std::string head;
-    if (!Inspect(*file, input, facts.size, head, error)) return false;
-    error = InputRefusal(facts.size, head, checks.detect);
-    if (!error.empty()) return false;
-    facts.version = VersionDigit(head);
-
-    std::optional<ReadProgress> progress;
-    HostIo* hostIo = file->io();
-    if (checks.progress)
-        hostIo = progress.emplace(*checks.progress, input.string(), facts.size).Watch(hostIo);
-    DocumentCensus census(facts, listener, RunningRegionsOfFile(input));
-    const std::unique_ptr<host::Session> session =
-        host::Session::Start(filter.entries(), hostIo, census, error);
+bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentBytes bytes,
+                  DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    DocumentCensus census(facts);
+    std::vector<DocumentEvents*> consumers{&census};
+    if (events) consumers.push_back(events);
+    // A writer takes the chunks paragraph by paragraph; the census alone
+    // takes the document in one go.
+    ReportDecoder decoder(std::move(consumers), events != nullptr,
+                          RunningRegionsOf(std::move(bytes)));
+    const std::unique_ptr<driver::Session> session =
+        driver::Session::Start(entries, io, decoder, error);
     if (!session) return false;
     FilterInfo info;
     session->Open(info);
@@ -67,21 +59,67 @@ bool ReadThroughFilter(const host::FilterLibrary& filter, host::IoFlavour io,
     bool ended = false;
     int16_t result = 0;
     for (uint64_t reads = 0; reads < maxReads && !ended && result != -1; ++reads) {
-        if (listener) listener->ChunkStart();
+        decoder.BeginChunk();
         result = session->Read();
         ended = session->documentEnded();
     }
     // A document that stops early is converted as far as it goes.
-    census.Finish(ended, result);
+    decoder.Finish(result);
     return true;
 }
 
-DocumentReader FilterDocumentReader(const host::FilterLibrary& filter, host::IoFlavour io,
+bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
+                          bool detect, DocumentEvents* events, DocumentFacts& facts,
+                          std::string& error) {
+    facts.size = document.size();
+    const std::string_view head = document.substr(0, kHeadSize);
+    error = InputRefusal(facts.size, head, detect);
+    if (!error.empty()) return false;
+    facts.version = VersionDigit(head);
+    driver::MemoryHostIo io(document);
+    return ReadDocument(entries, io.io(), BytesOfMemory(document), events, facts, error);
+}
+
+bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour io,
+                       const ReadChecks& checks, const std::filesystem::path& input,
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    // The one open of the document: the filter and the finder read through it.
+    const std::unique_ptr<driver::FileHostIo> file =
+        driver::FileHostIo::Open(input, io, error, kInputSizeLimit - 1);
+    if (error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
+    if (!file) return false;
+    std::string head;
+    if (!Inspect(*file, input, facts.size, head, error)) return false;
+    error = InputRefusal(facts.size, head, checks.detect);
+    if (!error.empty()) return false;
+    facts.version = VersionDigit(head);
+
+    std::unique_ptr<ReadWatcher> watcher;
+    HostIo* hostIo = file->io();
+    if (checks.watch) {
+        watcher = checks.watch(input.string(), facts.size);
+        hostIo = watcher->Watch(hostIo);
+    }
+    return ReadDocument(entries, hostIo, BytesOfFile(file->fd), events, facts, error);
+}
+
+bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
+                       const ReadChecks& checks, const std::filesystem::path& input,
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    return ReadThroughFilter(filter.entries(), io, checks, input, events, facts, error);
+}
+
+DocumentReader FilterDocumentReader(const driver::FilterEntries& entries, driver::IoFlavour io,
                                     ReadChecks checks) {
-    return [&filter, io, checks](const std::filesystem::path& input, DocumentListener& listener,
+    return [entries, io, checks](const std::filesystem::path& input, DocumentEvents& events,
                                  DocumentFacts& facts, std::string& error) {
-        return ReadThroughFilter(filter, io, checks, input, &listener, facts, error);
+        return ReadThroughFilter(entries, io, checks, input, &events, facts, error);
     };
+}
+
+DocumentReader FilterDocumentReader(const driver::FilterLibrary& filter, driver::IoFlavour io,
+                                    ReadChecks checks) {
+    return FilterDocumentReader(filter.entries(), io, std::move(checks));
 }
 
 }  // namespace convert

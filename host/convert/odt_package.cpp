@@ -9,6 +9,10 @@
 namespace convert {
 namespace {
 
+// zlib's own default: libzip's default is the strongest level, which costs
+// several times the time for a few per cent of bytes.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 // A fixed date makes the same document give the same bytes.
 constexpr time_t kEntryTime = 315619200;  // 1980-01-02 UTC: a valid zip date in every time zone
 
@@ -31,7 +35,8 @@ bool AddEntry(zip_t* archive, const std::string& path, const std::string& data, 
         return false;
     }
     const auto entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, entry, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
+    if (zip_set_file_compression(archive, entry, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : kDeflateLevel) != 0 ||
         zip_file_set_mtime(archive, entry, kEntryTime, 0) != 0) {
         error = std::string("cannot add ") + path + ": " + zip_strerror(archive);
         return false;

@@ -134,6 +134,21 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(folder / "note.odt"));
+
+    // Cut right after the note's paragraph end: the filter closes the note at
+    // the end of the data as a note closes itself, and the document-end break
+    // follows at once.
+    const size_t afterNote = notes.find('\0', inNote) + 1;
+    const std::string closedByEnd = folder.Write("end.msc", notes.substr(0, afterNote)).string();
+    const Outcome warned = Program(folder, {"-t", "text", closedByEnd});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "manuscript-convert: " + closedByEnd +
+                              ": warning: the document ends with a note still open\n");
+    const Outcome strict = Program(folder, {"-t", "text", "--strict", closedByEnd});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+    const Outcome info = Program(folder, {"--info", closedByEnd});
+    EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
 }
 
 TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
@@ -164,6 +179,96 @@ TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
               std::string::npos);
     EXPECT_NE(lineOf("footnotes.msc").find("\"running_head\":false,\"running_foot\":false,"),
               std::string::npos);
+}
+
+// Names are bytes: a DOS name in CP437, terminal escapes and a newline reach
+// --info and messages escaped, on their one line, as valid UTF-8.
+TEST(ProgramChecks, NamesAreEscapedWhereverTheyArePrinted) {
+    TempFolder folder;
+    const std::string letter = ReadFile(kSamples / "letter.msc");
+    const std::string forged = "x.msc\nnotes: 999";
+    const std::string dos = "BRIEF\x84\x1B[31m.MSC";
+    folder.Write(forged, letter);
+    folder.Write(dos, letter);
+    folder.Write("no\ndocument.msc", "plain text\r\n");
+
+    const Outcome text = Program(folder, {"--info", forged, dos});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("file: x.msc\\x0Anotes: 999\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("\nnotes: 999"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("file: BRIEF\\x84\\x1B[31m.MSC\n"), std::string::npos) << text.out;
+
+    const Outcome json = Program(folder, {"--info", "--json", dos});
+    EXPECT_EQ(json.out.find("{\"file\":\"BRIEF\\\\x84\\\\x1B[31m.MSC\","), 0u) << json.out;
+
+    const Outcome refused = Program(folder, {"-t", "text", "no\ndocument.msc"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(Lines(refused.err), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("no\\x0Adocument.msc: not a Lotus Manuscript document"),
+              std::string::npos)
+        << refused.err;
+}
+
+TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
+    TempFolder folder;
+    const Outcome run = Program(folder, {"--list-encodings"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> first;
+    for (size_t at = 0; at < run.out.size();) {
+        const size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        first.push_back(line.substr(0, line.find(' ')));
+        if (line.starts_with("IBM437 ")) {
+            EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        }
+        at = end + 1;
+    }
+    for (const char* page : {"IBM437", "IBM850", "IBM852", "IBM865", "CP1252", "ISO-8859-1"})
+        EXPECT_NE(std::find(first.begin(), first.end(), page), first.end()) << page;
+    for (const char* page : {"SJIS", "UTF-8", "EUC-JP", "ISO-2022-JP", "UTF-16"})
+        EXPECT_EQ(std::find(first.begin(), first.end(), page), first.end()) << page;
+    const Outcome converted =
+        Program(folder, {"-t", "text", "-e", first.back(), (kSamples / "letter.msc").string()});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+}
+
+// CP1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined: accepted, counted.
+TEST(ProgramChecks, BytesWithoutACharacterInTheCodePageAreCountedInAWarning) {
+    TempFolder folder;
+    const fs::path document = folder.Write("undefined.msc",
+                                           "*R2\r\n*B\r\nTA\x81"
+                                           "B\x8D\x80.\0\r\n*E\r\n"s);
+    const Outcome run = Program(folder, {"-t", "text", "-e", "CP1252", document.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("A\uFFFDB\uFFFD\u20AC."), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(": warning: 2 bytes have no character in code page CP1252 (written as "
+                           "U+FFFD)"),
+              std::string::npos)
+        << run.err;
+    const Outcome strict =
+        Program(folder, {"-t", "text", "-e", "CP1252", "--strict", document.string()});
+    EXPECT_EQ(strict.status, 1) << strict.err;
+    const Outcome cp437 = Program(folder, {"-t", "text", document.string()});
+    EXPECT_EQ(cp437.err, "");
+}
+
+// An output that cannot be written is a failure, not a success.
+TEST(ProgramChecks, HelpInfoAndTraceFailWhenStandardOutputIsFull) {
+    TempFolder folder;
+    const std::string letter = (kSamples / "letter.msc").string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      {"--version"},
+                                                      {"--info", letter},
+                                                      {"--info", "--json", letter},
+                                                      {"-t", "trace", letter}}) {
+        SCOPED_TRACE(arguments.front());
+        std::string command = Quoted(kProgram.string());
+        for (const std::string& argument : arguments) command += " " + Quoted(argument);
+        const Outcome run =
+            RunIn(folder.path(), {"sh", "-c", command + " > /dev/full"}, kTimeLimitSeconds);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
+    }
 }
 
 TEST(ProgramChecks, TheFormatComesFromTOrFromTheOutputsExtension) {

@@ -3,14 +3,16 @@
 // warnings it gives, the progress line, and --info's two forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
+#include "decoded_script.h"
 #include "host/convert/document_facts.h"
-#include "host/convert/document_info.h"
 #include "host/convert/input_checks.h"
-#include "host/convert/read_progress.h"
-#include "host/memory_host_io.h"
-#include "routine_script.h"
+#include "host/convert/names.h"
+#include "host/driver/memory_host_io.h"
+#include "host/program/document_info.h"
+#include "host/program/read_progress.h"
 
 namespace convert_test {
 namespace {
@@ -27,8 +29,8 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
         const char* refusal;  // "" for none
     } cases[] = {
         {467, "*R2\r\nFTL0100\r\n", true, ""},
-        {9, "\0\0\0*B\r\nT\0"s, true, ""},  // NUL is no sign
-        {3, "TXT", true, ""},
+        {9, "\0\0\0*B\r\nT\0"s, true, "(no version or body line at its start)"},
+        {3, "TXT", false, ""},
         {0, "", true, "not a Lotus Manuscript document (it is empty)"},
         {0, "", false, ""},
         {100,
@@ -66,6 +68,59 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
     }
 }
 
+// The table that the LibreOffice extension's detection is tested with too.
+TEST(InputChecks, TakesAFileByItsFirstLineAsTheSharedTableSays) {
+    std::ifstream table(MSF_DETECTION_TABLE);
+    ASSERT_TRUE(table) << MSF_DETECTION_TABLE;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        std::string head;
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                head += line[i];
+                continue;
+            }
+            const char e = line[++i];
+            if (e == 'r')
+                head += '\r';
+            else if (e == 'n')
+                head += '\n';
+            else if (e == '0')
+                head += '\0';
+            else if (e == 'x') {
+                head += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                head += e;
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(convert::StartsAsDocument(head), line.starts_with("yes"));
+        ++cases;
+    }
+    EXPECT_GT(cases, 10);
+}
+
+TEST(Names, OnlyWhatIsNoTextOrCouldMisleadIsEscaped) {
+    const struct {
+        std::string bytes;
+        const char* written;
+    } cases[] = {
+        {"LETTER.MSC", "LETTER.MSC"},
+        {"Brief an M\xC3\xBCller.msc", "Brief an M\xC3\xBCller.msc"},  // UTF-8 stays
+        {"BRIEF\x84.MSC", "BRIEF\\x84.MSC"},                           // CP437
+        {"a\nb\tc\x1B[31m\x7F", "a\\x0Ab\\x09c\\x1B[31m\\x7F"},        // controls
+        {"c1\xC2\x85", "c1\\xC2\\x85"},                                // a C1 control
+        {"back\\slash", "back\\\\slash"},
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82",  // overlong, surrogate, too high, cut
+         "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80 \\xE2\\x82"},
+        {"\xF0\x9F\x93\x84 \xE2\x94\x8C", "\xF0\x9F\x93\x84 \xE2\x94\x8C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert::EscapedName(c.bytes), c.written) << c.bytes;
+}
+
 TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {
     EXPECT_EQ(convert::VersionDigit("*R2\r\n*B"), 2);
     EXPECT_EQ(convert::VersionDigit("*R1"), 1);
@@ -79,11 +134,10 @@ convert::RunningRegion HeadAt100(int32_t offset) {
     return offset == 100 ? convert::RunningRegion::kHead : convert::RunningRegion::kNone;
 }
 
-DocumentFacts Census(const Script& script, bool ended, int16_t lastResult) {
+DocumentFacts Census(const Script& script, int16_t lastResult) {
     DocumentFacts facts;
-    convert::DocumentCensus census(facts, nullptr, HeadAt100);
-    script.PlayInto(census);
-    census.Finish(ended, lastResult);
+    convert::DocumentCensus census(facts);
+    PlayDecoded(script, {&census}, HeadAt100, lastResult);
     return facts;
 }
 
@@ -108,7 +162,7 @@ const Script kHeadAndNote = Script::DocumentStart()
                                 .Text("Last");
 
 TEST(DocumentCensus, CountsBodyParagraphsAndNotes) {
-    const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), true, 0);
+    const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), 0);
     EXPECT_EQ(whole.paragraphs, 3u);  // the empty one counts
     EXPECT_EQ(whole.notes, 1u);
     EXPECT_TRUE(whole.runningHead);  // the note's region, at 100 too, is no head
@@ -124,11 +178,11 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
         return all;
     };
     // Cut in the last paragraph's text: that paragraph still counts.
-    const DocumentFacts inText = Census(Script(kHeadAndNote).DocumentEnd(), true, -1);
+    const DocumentFacts inText = Census(Script(kHeadAndNote).DocumentEnd(), -1);
     EXPECT_EQ(inText.paragraphs, 3u);
     EXPECT_EQ(warnings(inText), "the document ends inside a paragraph (cut short?)|");
 
-    const DocumentFacts inNote = Census(kHeadAndNote.Prefix(31).DocumentEnd(), true, -1);
+    const DocumentFacts inNote = Census(kHeadAndNote.Prefix(31).DocumentEnd(), -1);
     EXPECT_EQ(inNote.notes, 1u);
     EXPECT_EQ(inNote.paragraphs, 1u);
     EXPECT_EQ(warnings(inNote),
@@ -136,21 +190,29 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
               "the document ends with a note still open|");
     EXPECT_FALSE(inNote.endedCleanly());
 
-    const DocumentFacts inHead = Census(kHeadAndNote.Prefix(8).DocumentEnd(), true, -1);
+    // The note's region end at once before the document-end break: when the
+    // document ended among control lines, that end closed the note.
+    const DocumentFacts cutAfterNote = Census(kHeadAndNote.Prefix(35).DocumentEnd(), 0);
+    EXPECT_EQ(warnings(cutAfterNote), "the document ends with a note still open|");
+    EXPECT_FALSE(cutAfterNote.endedCleanly());
+    const DocumentFacts noteThenCutInText = Census(kHeadAndNote.Prefix(35).DocumentEnd(), -1);
+    EXPECT_EQ(warnings(noteThenCutInText), "the document ends inside a paragraph (cut short?)|");
+
+    const DocumentFacts inHead = Census(kHeadAndNote.Prefix(8).DocumentEnd(), -1);
     EXPECT_EQ(inHead.notes, 0u);
     EXPECT_NE(warnings(inHead).find("inside a running head or foot"), std::string::npos);
 
-    const DocumentFacts unended = Census(kHeadAndNote, false, 0);
+    const DocumentFacts unended = Census(kHeadAndNote, 0);
     EXPECT_NE(warnings(unended).find("did not end the document"), std::string::npos);
 }
 
 TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
-    using convert::ReadProgress;
+    using program::ReadProgress;
     ReadProgress::Clock::time_point now{};
     const auto step = ReadProgress::kInterval / 5;
     std::ostringstream err;
     const std::string document(1000, 'x');
-    host::MemoryHostIo host(document);
+    driver::MemoryHostIo host(document);
     {
         ReadProgress progress(err, "long.msc", document.size(), [&] { return now; });
         HostIo* io = progress.Watch(host.io());
@@ -184,7 +246,7 @@ TEST(ReadProgress, ShowsTheShareReadAtMostEachIntervalAndClearsIt) {
 }
 
 TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
-    const convert::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
+    const program::FactsReader read = [](const std::filesystem::path& input, DocumentFacts& facts,
                                          std::string& error) {
         if (input == "missing.msc") {
             error = "cannot open missing.msc";
@@ -199,7 +261,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     };
     const std::vector<std::filesystem::path> inputs = {"v1.msc", "missing.msc", "cut \"2\".msc"};
     std::ostringstream out, err;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, false, read, out, err), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, false, read, out, err), 1);
     EXPECT_EQ(out.str(),
               "file: v1.msc\nsize: 467\nversion: 1\nparagraphs: 9\nnotes: 0\nrunning head: yes\n"
               "running foot: no\nended cleanly: yes\n"
@@ -209,7 +271,7 @@ TEST(DocumentInfo, KeyValueLinesOrOneJsonObjectADocument) {
     EXPECT_EQ(err.str(), "manuscript-convert: missing.msc: cannot open missing.msc\n");
 
     std::ostringstream json, jsonErr;
-    EXPECT_EQ(convert::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
+    EXPECT_EQ(program::PrintDocumentInfo(inputs, true, read, json, jsonErr), 1);
     EXPECT_EQ(
         json.str(),
         "{\"file\":\"v1.msc\",\"size\":467,\"version\":1,\"paragraphs\":9,\"notes\":0,"

@@ -1,7 +1,7 @@
 // Writing an output over whatever the path holds: each kind of file is kept,
 // written into or replaced as its rule says, the way through a hidden file and
 // the way through an unnamed one alike, and nothing else is left in the folder.
-#include "host/convert/output_file.h"
+#include "host/program/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -120,13 +120,13 @@ TEST(OutputFile, EachKindOfPathIsKeptWrittenIntoOrReplacedByItsRule) {
          true, "it is a socket", "out:other "},
     };
     for (const bool named : {false, true}) {
-        convert::UseNamedTemporariesOnly(named);
+        program::UseNamedTemporariesOnly(named);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (named ? ", through a hidden file" : ""));
             TempFolder folder;
             c.make(folder);
             std::string error;
-            const bool written = convert::WriteOutput(folder / "out", bytes, c.replace, error);
+            const bool written = program::WriteOutput(folder / "out", bytes, c.replace, error);
             if (c.error == nullptr) {
                 EXPECT_TRUE(written) << error;
             } else {
@@ -138,27 +138,47 @@ TEST(OutputFile, EachKindOfPathIsKeptWrittenIntoOrReplacedByItsRule) {
             if (c.check) c.check(folder);
         }
     }
-    convert::UseNamedTemporariesOnly(false);
+    program::UseNamedTemporariesOnly(false);
 }
 
 // A FIFO or character device takes the bytes without --force and stays what it is.
+// Root may give the new file the old one's owner and group; setuid and
+// setgid are dropped whoever converts.
+TEST(OutputFile, AReplacedFileKeepsItsOwnerAndGroupButNotSetuid) {
+    TempFolder folder;
+    const fs::path out = folder.Write("out", "old");
+    ASSERT_EQ(chmod(out.c_str(), 06750), 0);
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 65534 : geteuid();  // nobody
+    const gid_t group = root ? 65534 : getegid();
+    ASSERT_EQ(chown(out.c_str(), owner, group), 0);
+    std::string error;
+    ASSERT_TRUE(program::WriteOutput(out, "new", true, error)) << error;
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(ReadFile(out), "new");
+}
+
 TEST(OutputFile, AFifoOrDeviceIsWrittenIntoAndStays) {
     TempFolder folder;
     const fs::path fifo = folder / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::future<std::string> read = std::async(std::launch::async, [&] { return ReadFile(fifo); });
     std::string error;
-    EXPECT_TRUE(convert::WriteOutput(fifo, "through the pipe", false, error)) << error;
+    EXPECT_TRUE(program::WriteOutput(fifo, "through the pipe", false, error)) << error;
     EXPECT_EQ(read.get(), "through the pipe");
 
     fs::create_symlink("/dev/null", folder / "null");
-    EXPECT_TRUE(convert::WriteOutput(folder / "null", "gone", false, error)) << error;
+    EXPECT_TRUE(program::WriteOutput(folder / "null", "gone", false, error)) << error;
     EXPECT_EQ(Listing(folder.path()), "null:link pipe:fifo ");
 
     if (geteuid() != 0) GTEST_SKIP() << "mknod of a character device needs root";
     // A node of its own for /dev/null, which a replacement would turn into a file.
     ASSERT_EQ(mknod((folder / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    EXPECT_TRUE(convert::WriteOutput(folder / "device", "gone", true, error)) << error;
+    EXPECT_TRUE(program::WriteOutput(folder / "device", "gone", true, error)) << error;
     EXPECT_EQ(Listing(folder.path()), "device:chr null:link pipe:fifo ");
 }
 
@@ -176,19 +196,19 @@ TEST(OutputFile, AWriteThatFailsLeavesNothing) {
     const std::string bytes(1000, 'x');
     std::string error;
     for (const bool named : {false, true}) {
-        convert::UseNamedTemporariesOnly(named);
-        EXPECT_FALSE(convert::WriteOutput(folder / "new", bytes, false, error));
+        program::UseNamedTemporariesOnly(named);
+        EXPECT_FALSE(program::WriteOutput(folder / "new", bytes, false, error));
         EXPECT_NE(error.find("new: File too large"), std::string::npos) << error;
-        EXPECT_FALSE(convert::WriteOutput(folder / "old", bytes, true, error));
+        EXPECT_FALSE(program::WriteOutput(folder / "old", bytes, true, error));
     }
-    convert::UseNamedTemporariesOnly(false);
+    program::UseNamedTemporariesOnly(false);
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(Listing(folder.path()), "old:file ");
     EXPECT_EQ(ReadFile(folder / "old"), "old");
 
-    EXPECT_FALSE(convert::WriteOutput("/dev/full", "x", false, error));
+    EXPECT_FALSE(program::WriteOutput("/dev/full", "x", false, error));
     EXPECT_NE(error.find("/dev/full: No space left on device"), std::string::npos) << error;
-    EXPECT_FALSE(convert::WriteOutput(folder / "missing/out", "x", false, error));
+    EXPECT_FALSE(program::WriteOutput(folder / "missing/out", "x", false, error));
     EXPECT_NE(error.find("missing/out"), std::string::npos) << error;
 }
 

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "parsed_output.h"
@@ -170,6 +172,69 @@ TEST(StandardStreams, ADocumentGoesThroughPipesInEveryFormat) {
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out"});
 }
 
+// The paper that --paper names, and the name and date the metadata tell: a
+// file's own name and modification time, the standard input only the name
+// that --name gives.
+TEST(StandardStreams, PaperNameAndDateReachTheOdt) {
+    TempFolder folder;
+    const std::string letter = ReadFile(Sample("letter.msc"));
+    const fs::path input = folder.Write("LETTER.MSC", letter);
+    const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};  // 2023-11-14 22:13:20 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const std::string* input;
+        const char* width;  // of the page
+        const char* title;
+        const char* date;
+        const char* description;
+    } cases[] = {
+        {"a file on A4",
+         {"--paper", "a4", input.string()},
+         nullptr,
+         "8.2677in",
+         "LETTER",
+         "2023-11-14T22:13:20Z",
+         "Converted from LETTER.MSC, a Lotus Manuscript document, code page CP850"},
+        {"standard input",
+         {"-"},
+         &letter,
+         "8.5000in",
+         "",
+         "",
+         "Converted from a Lotus Manuscript document, code page CP850"},
+        {"standard input named",
+         {"--name", "memo.msc", "-"},
+         &letter,
+         "8.5000in",
+         "memo",
+         "",
+         "Converted from memo.msc, a Lotus Manuscript document, code page CP850"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--to", "odt", "-o", "-", "-e", "cp850"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Ran odt = Convert(arguments, {folder.path(), c.input});
+        ASSERT_EQ(odt.status, 0) << c.name << ": " << odt.err;
+        const std::vector<ZipEntry> entries = ReadZip(odt.out);
+        std::string error;
+        const std::unique_ptr<ParsedXml> meta =
+            ParsedXml::Parse(EntryData(entries, "meta.xml"), false, error);
+        const std::unique_ptr<ParsedXml> styles =
+            ParsedXml::Parse(EntryData(entries, "styles.xml"), false, error);
+        ASSERT_TRUE(meta && styles) << c.name << ": " << error;
+        EXPECT_EQ(meta->One("//dc:title"), c.title) << c.name;
+        EXPECT_EQ(meta->One("//meta:creation-date"), c.date) << c.name;
+        EXPECT_EQ(meta->One("//dc:description"), c.description) << c.name;
+        EXPECT_EQ(styles->All("//style:page-layout-properties/@fo:page-width").back(), c.width)
+            << c.name;
+    }
+    const Ran refused =
+        Convert({"--to", "odt", "--paper", "legal", input.string()}, {folder.path()});
+    EXPECT_EQ(refused.status, 2);
+}
+
 TEST(StandardStreams, WhatCannotBeDoneIsRefusedInOneLine) {
     TempFolder folder;
     const std::string letter = ReadFile(Sample("letter.msc"));
@@ -254,6 +319,36 @@ TEST(Interruption, NoTemporaryFileOutlivesASignal) {
         EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"large.msc", "large.txt"}));
         EXPECT_EQ(ReadFile(folder / "large.txt"), "the old output");
     }
+}
+
+// Workers go on registering and writing temporaries while the handler
+// removes them: a kill at a random moment of a parallel batch that replaces
+// its outputs must leave no temporary behind.
+TEST(Interruption, NoTemporaryOutlivesASignalAtAnyMomentOfAParallelBatch) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"--to", "text", "-j", "8", "--force", "-o", "out"};
+    const std::string document = LargeDocument(256 << 10);
+    for (int i = 0; i < 32; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        arguments.push_back(folder.Write(name + ".msc", document).string());
+        folder.Write("out/" + name + ".txt", "old");
+    }
+    std::mt19937 random(20270103);
+    int killed = 0;
+    for (int run = 0; run < 150; ++run) {
+        const int signal = std::array{SIGINT, SIGTERM, SIGHUP}[run % 3];
+        const Launch launch{folder.path()};
+        int in = -1, out = -1;
+        const pid_t pid = Start(arguments, launch, &in, &out);
+        close(in);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(pid, signal);
+        const Ran ran = Finish(pid, launch, out);
+        if (ran.signal == signal) ++killed;
+        for (const std::string& name : Names(folder / "out"))
+            ASSERT_FALSE(name.ends_with(".part")) << "run " << run << ", " << strsignal(signal);
+    }
+    EXPECT_GT(killed, 50);  // most runs were still under way
 }
 
 // libzip's first package, set up without a lock, failed one run in about 170

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/file_host_io.h"
-#include "host/filter_library.h"
-#include "host/session.h"
-#include "host/trace_writer.h"
+#include "host/driver/file_host_io.h"
+#include "host/driver/filter_library.h"
+#include "host/driver/session.h"
+#include "host/driver/trace_writer.h"
 #include "test_files.h"
 
 namespace {
@@ -18,19 +18,19 @@ class Driver : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::string error;
-        filter = host::FilterLibrary::Load(MSF_FAKE_FILTER, error).release();
+        filter = driver::FilterLibrary::Load(MSF_FAKE_FILTER, error).release();
         ASSERT_NE(filter, nullptr) << error;
     }
     static void TearDownTestSuite() { delete filter; }
 
-    std::string Trace(const std::string& bytes, const host::TracePlan& plan) {
+    std::string Trace(const std::string& bytes, const driver::TracePlan& plan) {
         TempFile file(bytes);
         std::string error;
-        auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+        auto io = driver::FileHostIo::Open(file.path(), driver::IoFlavour::k32, error);
         std::ostringstream out;
-        host::TraceWriter writer(out);
+        driver::TraceWriter writer(out);
         {
-            auto session = host::Session::Start(filter->entries(), io->io(), writer, error);
+            auto session = driver::Session::Start(filter->entries(), io->io(), writer, error);
             EXPECT_NE(session, nullptr) << error;
             if (session) session->Trace(writer, plan);
         }
@@ -38,12 +38,12 @@ class Driver : public ::testing::Test {
         return out.str();
     }
 
-    static host::FilterLibrary* filter;
+    static driver::FilterLibrary* filter;
 };
-host::FilterLibrary* Driver::filter = nullptr;
+driver::FilterLibrary* Driver::filter = nullptr;
 
 TEST_F(Driver, ReturnsToAMarkAndReadsOnToTheEnd) {
-    host::TracePlan plan;
+    driver::TracePlan plan;
     plan.seeks = {{2, 1}};
     EXPECT_EQ(Trace("ab", plan),
               "FilterInfo 1 -2 Fake\n"
@@ -70,7 +70,7 @@ TEST_F(Driver, ReturnsToAMarkAndReadsOnToTheEnd) {
 }
 
 TEST_F(Driver, SeeksAlsoAfterTheDocumentEnd) {
-    host::TracePlan plan;
+    driver::TracePlan plan;
     plan.seeks = {{2, 0}};
     const std::string trace = Trace("a", plan);
     EXPECT_NE(trace.find("VwStreamRead => -1\nMark 2 @1\nSeek 0 => 0\nReportChar 97\n"),
@@ -80,7 +80,7 @@ TEST_F(Driver, SeeksAlsoAfterTheDocumentEnd) {
 }
 
 TEST_F(Driver, TheLastReadAllowedStopsWithoutSeeking) {
-    host::TracePlan plan;
+    driver::TracePlan plan;
     plan.seeks = {{1, 0}, {2, 0}};
     plan.maxReads = 2;
     const std::string trace = Trace("abc", plan);
@@ -88,7 +88,7 @@ TEST_F(Driver, TheLastReadAllowedStopsWithoutSeeking) {
     EXPECT_NE(trace.find("Mark 2 @1\nStopped 2\nHostIo"), std::string::npos) << trace;
 }
 
-class Recorder : public host::RoutineListener {
+class Recorder : public driver::RoutineListener {
   public:
     std::string chars;
     void Char(uint16_t code) override { chars += char(code); }
@@ -106,20 +106,20 @@ class Recorder : public host::RoutineListener {
 TEST_F(Driver, ReadAllGoesOnToTheDocumentEndOrTheLimit) {
     TempFile file("abc");
     std::string error;
-    auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+    auto io = driver::FileHostIo::Open(file.path(), driver::IoFlavour::k32, error);
     Recorder recorder;
-    auto session = host::Session::Start(filter->entries(), io->io(), recorder, error);
+    auto session = driver::Session::Start(filter->entries(), io->io(), recorder, error);
     ASSERT_NE(session, nullptr) << error;
-    host::ReadOutcome outcome = session->ReadAll();
+    driver::ReadOutcome outcome = session->ReadAll();
     EXPECT_EQ(recorder.chars, "abc");
     EXPECT_EQ(outcome.reads, 4u);
     EXPECT_TRUE(outcome.documentEnded);
     EXPECT_EQ(outcome.lastResult, -1);
 
     TempFile longer("abcdef");
-    auto io2 = host::FileHostIo::Open(longer.path(), host::IoFlavour::k32, error);
+    auto io2 = driver::FileHostIo::Open(longer.path(), driver::IoFlavour::k32, error);
     Recorder second;
-    auto limited = host::Session::Start(filter->entries(), io2->io(), second, error);
+    auto limited = driver::Session::Start(filter->entries(), io2->io(), second, error);
     outcome = limited->ReadAll(2);
     EXPECT_EQ(second.chars, "ab");
     EXPECT_EQ(outcome.reads, 2u);
@@ -137,9 +137,9 @@ TEST_F(Driver, WhatAListenerThrowsComesOutOfTheRead) {
     };
     TempFile file("abcd");
     std::string error;
-    auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k32, error);
+    auto io = driver::FileHostIo::Open(file.path(), driver::IoFlavour::k32, error);
     Exhausted listener;
-    auto session = host::Session::Start(filter->entries(), io->io(), listener, error);
+    auto session = driver::Session::Start(filter->entries(), io->io(), listener, error);
     ASSERT_NE(session, nullptr) << error;
     EXPECT_EQ(session->Read(), 0);
     EXPECT_THROW(session->Read(), std::bad_alloc);
@@ -156,9 +156,9 @@ TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
         threads.emplace_back([&, i] {
             TempFile file(texts[i]);
             std::string error;
-            auto io = host::FileHostIo::Open(file.path(), host::IoFlavour::k64, error);
+            auto io = driver::FileHostIo::Open(file.path(), driver::IoFlavour::k64, error);
             Recorder recorder;
-            auto session = host::Session::Start(filter->entries(), io->io(), recorder, error);
+            auto session = driver::Session::Start(filter->entries(), io->io(), recorder, error);
             if (session) session->ReadAll();
             heard[i] = recorder.chars;
         });
@@ -169,7 +169,7 @@ TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
 
 TEST(FilterLibrary, ExplainsALibraryThatCannotBeLoaded) {
     std::string error;
-    EXPECT_EQ(host::FilterLibrary::Load("/nonexistent/libfilter.so", error), nullptr);
+    EXPECT_EQ(driver::FilterLibrary::Load("/nonexistent/libfilter.so", error), nullptr);
     EXPECT_NE(error.find("/nonexistent/libfilter.so"), std::string::npos) << error;
 }
 

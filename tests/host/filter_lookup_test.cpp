@@ -1,6 +1,6 @@
 // Where manuscript-convert looks for the filter: the order as a table, and
 // the program itself copied out of the build tree.
-#include "host/filter_lookup.h"
+#include "host/program/filter_lookup.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,9 +16,9 @@
 
 namespace {
 
-using host::FilterCandidate;
-using host::FilterCandidates;
-using host::FilterLookup;
+using program::FilterCandidate;
+using program::FilterCandidates;
+using program::FilterLookup;
 
 TEST(FilterLookup, OrderOfThePlacesTried) {
     FilterLookup installed;
@@ -64,15 +64,15 @@ TEST(FilterLookup, OrderOfThePlacesTried) {
 
 TEST(FilterLookup, TheErrorNamesEveryPlaceTried) {
     std::string error;
-    EXPECT_EQ(host::LoadFilter({{"/nonexistent/a.so", "the plugin folder"},
-                                {"/nonexistent/b.so", "the build tree"}},
-                               error),
+    EXPECT_EQ(program::LoadFilter({{"/nonexistent/a.so", "the plugin folder"},
+                                   {"/nonexistent/b.so", "the build tree"}},
+                                  error),
               nullptr);
     EXPECT_EQ(error,
               "cannot load the filter; tried /nonexistent/a.so (the plugin folder): cannot open "
               "shared object file: No such file or directory; /nonexistent/b.so (the build "
               "tree): cannot open shared object file: No such file or directory");
-    EXPECT_EQ(host::LoadFilter({}, error), nullptr);
+    EXPECT_EQ(program::LoadFilter({}, error), nullptr);
     EXPECT_NE(error.find("--filter or MANUSCRIPT_FILTER"), std::string::npos) << error;
 }
 

@@ -1,6 +1,6 @@
 // The in-memory HostIo's faults, as the filter meets them: the reliability
 // tests and the fuzz targets lean on each one meaning what it says.
-#include "host/memory_host_io.h"
+#include "host/driver/memory_host_io.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using host::IoFlavour;
-using host::MemoryHostIo;
+using driver::IoFlavour;
+using driver::MemoryHostIo;
 
 // One read of up to 8 bytes: the result, the count reported, the bytes and
 // where the object then stands.
@@ -34,20 +34,20 @@ TEST(MemoryHostIo, ReadFaultsChangeWhatTheFilterIsTold) {
     const std::string document = "0123456789";
     struct Case {
         const char* what;
-        void (*set)(host::IoFaults&);
+        void (*set)(driver::IoFaults&);
         ReadOutcome expected;
     };
     const Case cases[] = {
-        {"plain", [](host::IoFaults&) {}, {0, 8, "01234567", 8}},
-        {"short", [](host::IoFaults& f) { f.readLimit = 3; }, {0, 3, "012", 3}},
+        {"plain", [](driver::IoFaults&) {}, {0, 8, "01234567", 8}},
+        {"short", [](driver::IoFaults& f) { f.readLimit = 3; }, {0, 3, "012", 3}},
         {"failing",
-         [](host::IoFaults& f) {
+         [](driver::IoFaults& f) {
              f.readResult = 4;
              f.claimed = 77;
          },
          {4, 77, "", 0}},
-        {"claiming more", [](host::IoFaults& f) { f.claimed = 9000; }, {0, 9000, "01234567", 8}},
-        {"fuse blown", [](host::IoFaults& f) { f.fuse = 0; }, {1, 0, "", 0}},
+        {"claiming more", [](driver::IoFaults& f) { f.claimed = 9000; }, {0, 9000, "01234567", 8}},
+        {"fuse blown", [](driver::IoFaults& f) { f.fuse = 0; }, {1, 0, "", 0}},
     };
     for (const Case& c : cases) {
         MemoryHostIo m(document);
@@ -92,16 +92,16 @@ TEST(MemoryHostIo, FlavourAndTheHookSeeEveryCall) {
     HostIo* io = narrow.io();
     EXPECT_EQ(io->seek64, nullptr);
     EXPECT_EQ(io->tell64, nullptr);
-    EXPECT_EQ(io->getInfo(io, host::kPositioningQuery, nullptr), 1);
+    EXPECT_EQ(io->getInfo(io, driver::kPositioningQuery, nullptr), 1);
 
     MemoryHostIo wide(document, IoFlavour::k64);
     io = wide.io();
     std::string calls;
-    wide.beforeCall = [&](const host::IoCall& call) {
+    wide.beforeCall = [&](const driver::IoCall& call) {
         calls += std::to_string(int(call.routine)) + ":" + std::to_string(call.value) + " ";
-        if (call.routine == host::IoRoutine::kGetInfo) wide.faults.infoAnswer = 1;
+        if (call.routine == driver::IoRoutine::kGetInfo) wide.faults.infoAnswer = 1;
     };
-    EXPECT_EQ(io->getInfo(io, host::kPositioningQuery, nullptr), 1);
+    EXPECT_EQ(io->getInfo(io, driver::kPositioningQuery, nullptr), 1);
     char buffer[4];
     uint32_t delivered = 0;
     io->read(io, buffer, 4, &delivered);

@@ -1,29 +1,29 @@
 // The routines check the user values of every call and reach the listener of
 // the current target; the trace writer's lines.
-#include "host/routines.h"
+#include "host/driver/routines.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "host/global_option.h"
-#include "host/trace_writer.h"
+#include "host/driver/global_option.h"
+#include "host/driver/trace_writer.h"
 
 namespace {
 
-using host::kUserValue1;
-using host::kUserValue2;
+using driver::kUserValue1;
+using driver::kUserValue2;
 
 class Routines : public ::testing::Test {
   protected:
     std::ostringstream out;
-    host::TraceWriter writer{out, "01"};
-    host::RoutineTarget target;
+    driver::TraceWriter writer{out, "01"};
+    driver::RoutineTarget target;
     void SetUp() override { target.listener = &writer; }
 };
 
 TEST_F(Routines, CallWithoutTheUserValuesIsMarked) {
-    host::RoutineScope scope(target);
+    driver::RoutineScope scope(target);
     HostReportChar(72, kUserValue1, kUserValue2);
     HostReportChar(72, kUserValue2, kUserValue1);
     HostReportChar(72, kUserValue1, 0);
@@ -38,7 +38,7 @@ TEST_F(Routines, CallWithoutTheUserValuesIsMarked) {
 }
 
 TEST_F(Routines, ParagraphBreaksAreAnsweredByThePatternInTurn) {
-    host::RoutineScope scope(target);
+    driver::RoutineScope scope(target);
     EXPECT_EQ(HostReportBreak(1, 0, kUserValue1, kUserValue2), 0);
     EXPECT_EQ(HostReportBreak(1, 0, 1, 2), 1);
     EXPECT_EQ(HostReportBreak(1, 0, kUserValue1, kUserValue2), 0);
@@ -57,7 +57,7 @@ TEST_F(Routines, ParagraphBreaksAreAnsweredByThePatternInTurn) {
 }
 
 TEST_F(Routines, EveryRoutineHasItsLine) {
-    host::RoutineScope scope(target);
+    driver::RoutineScope scope(target);
     const TabStopRecord tab = {4, 0x2E, 0, -1440};
     HostReportSpecialChar(3, kUserValue1, kUserValue2);
     HostReportCharHeight(24, kUserValue1, kUserValue2);
@@ -80,12 +80,12 @@ TEST_F(Routines, CallsReachOnlyTheCurrentTarget) {
     HostReportChar(1, kUserValue1, kUserValue2);  // no target: dropped
     {
         std::ostringstream innerOut;
-        host::TraceWriter inner(innerOut);
-        host::RoutineTarget innerTarget;
+        driver::TraceWriter inner(innerOut);
+        driver::RoutineTarget innerTarget;
         innerTarget.listener = &inner;
-        host::RoutineScope outer(target);
+        driver::RoutineScope outer(target);
         {
-            host::RoutineScope scope(innerTarget);
+            driver::RoutineScope scope(innerTarget);
             HostReportChar(2, kUserValue1, kUserValue2);
         }
         HostReportChar(3, kUserValue1, kUserValue2);
@@ -97,13 +97,13 @@ TEST_F(Routines, CallsReachOnlyTheCurrentTarget) {
 TEST(GlobalOption, BufferSizeAnswersOnlyWhenSet) {
     uint32_t result[4] = {};
     uint32_t size = sizeof result;
-    host::SetBufferKbOption(std::nullopt);
+    driver::SetBufferKbOption(std::nullopt);
     EXPECT_NE(UTGetGlobalOption(112, result, &size), 0);
-    host::SetBufferKbOption(4294967295u);
+    driver::SetBufferKbOption(4294967295u);
     EXPECT_EQ(UTGetGlobalOption(112, result, &size), 0);
     EXPECT_EQ(result[0], 4294967295u);
     EXPECT_NE(UTGetGlobalOption(113, result, &size), 0);
-    host::SetBufferKbOption(std::nullopt);
+    driver::SetBufferKbOption(std::nullopt);
 }
 
 }  // namespace

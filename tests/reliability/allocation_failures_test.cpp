@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/memory_host_io.h"
+#include "host/driver/memory_host_io.h"
 #include "manuscript_filter.h"
 
 extern "C" {
@@ -106,7 +106,7 @@ TEST(AllocationFailures, EachAllocationFailingInTurnLeavesNothingBehind) {
         g.failAt = failAt;
         g.made = 0;
         g.failed = false;
-        host::MemoryHostIo io(document);
+        driver::MemoryHostIo io(document);
         FilterInstance* instance = nullptr;
         Armed([&] { instance = VwAllocProc(); });
         if (instance != nullptr) {

@@ -141,7 +141,7 @@ std::string FarLookups(const std::string& area, int lookups) {
 void ExpectLookupsBoundedByTheArea(const std::string& area) {
     for (int lookups : {10, 40}) {
         const std::string document = FarLookups(area, lookups);
-        host::MemoryHostIo io(document);
+        driver::MemoryHostIo io(document);
         Reading reading = Read(io);
         uint64_t bound = io.document.size() + lookups * (area.size() + 2 * kBufferSize);
         EXPECT_LE(reading.bytesDelivered, bound) << lookups << " lookups";

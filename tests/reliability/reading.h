@@ -10,18 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include "host/filter_library.h"
-#include "host/memory_host_io.h"
-#include "host/session.h"
-#include "host/trace_writer.h"
+#include "host/driver/filter_library.h"
+#include "host/driver/memory_host_io.h"
+#include "host/driver/session.h"
+#include "host/driver/trace_writer.h"
 
 namespace reliability {
 
 // The entry table of the library, loaded once for the whole test program.
-inline const host::FilterEntries& Filter() {
-    static std::unique_ptr<host::FilterLibrary> library = [] {
+inline const driver::FilterEntries& Filter() {
+    static std::unique_ptr<driver::FilterLibrary> library = [] {
         std::string error;
-        auto loaded = host::FilterLibrary::Load(MSF_FILTER, error);
+        auto loaded = driver::FilterLibrary::Load(MSF_FILTER, error);
         if (loaded == nullptr) ADD_FAILURE() << error;
         return loaded;
     }();
@@ -39,12 +39,12 @@ struct Reading {
 
 // Open, section, mark 0, then reads with a mark after each and the returns of
 // the plan, until the document end (the trace host's driver).
-inline Reading Read(host::MemoryHostIo& io, const std::string& breaks = "0",
-                    const host::TracePlan& plan = {}) {
+inline Reading Read(driver::MemoryHostIo& io, const std::string& breaks = "0",
+                    const driver::TracePlan& plan = {}) {
     std::ostringstream out;
-    host::TraceWriter writer(out, breaks);
+    driver::TraceWriter writer(out, breaks);
     std::string error;
-    auto session = host::Session::Start(Filter(), io.io(), writer, error);
+    auto session = driver::Session::Start(Filter(), io.io(), writer, error);
     if (session == nullptr) {
         ADD_FAILURE() << error;
         return {};
@@ -60,8 +60,8 @@ inline Reading Read(host::MemoryHostIo& io, const std::string& breaks = "0",
 }
 
 inline Reading Read(const std::string& document, const std::string& breaks = "0",
-                    const host::TracePlan& plan = {}) {
-    host::MemoryHostIo io(document);
+                    const driver::TracePlan& plan = {}) {
+    driver::MemoryHostIo io(document);
     return Read(io, breaks, plan);
 }
 

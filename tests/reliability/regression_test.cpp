@@ -37,7 +37,8 @@ TEST(FoundByFuzzing, LookupWhoseSeekToTheAreaFailsReadsOnAfterTheName) {
     const std::string document = LookupBeyondTheFirstBuffer();
     for (bool likeLseek : {true, false}) {
         SCOPED_TRACE(likeLseek ? "seek answers like lseek" : "only seek64 works");
-        host::MemoryHostIo io(document, likeLseek ? host::IoFlavour::k32 : host::IoFlavour::k64);
+        driver::MemoryHostIo io(document,
+                                likeLseek ? driver::IoFlavour::k32 : driver::IoFlavour::k64);
         if (likeLseek)
             io.faults.seekAnswersOffset = true;
         else

@@ -28,11 +28,11 @@ TEST(ShortReads, EveryReadLengthGivesTheTraceOfFullReads) {
         if (entry.path().extension() == ".msc") samples.push_back(entry.path());
     ASSERT_FALSE(samples.empty());
 
-    host::TracePlan returns;
+    driver::TracePlan returns;
     returns.seeks = {{2, 1}, {4, 0}, {6, 5}};
     struct Run {
         std::string breaks;
-        host::TracePlan plan;
+        driver::TracePlan plan;
     };
     const Run runs[] = {{"0", {}}, {"1", returns}, {"011", returns}};
 
@@ -41,7 +41,7 @@ TEST(ShortReads, EveryReadLengthGivesTheTraceOfFullReads) {
         for (const Run& run : runs) {
             const std::string expected = Read(document, run.breaks, run.plan).trace;
             for (uint32_t limit : {1u, 2u, 3u, 5u, 7u}) {
-                host::MemoryHostIo io(document);
+                driver::MemoryHostIo io(document);
                 io.faults.readLimit = limit;
                 EXPECT_EQ(Read(io, run.breaks, run.plan).trace, expected)
                     << sample.filename() << ", breaks " << run.breaks << ", reads of " << limit;

@@ -2,6 +2,7 @@
 // own instances and readers, all at once, get exactly the traces that one
 // thread gets. The tsan preset runs this under ThreadSanitizer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/file_host_io.h"
+#include "host/driver/file_host_io.h"
 #include "reading.h"
 
 namespace reliability {
@@ -23,19 +24,19 @@ namespace fs = std::filesystem;
 
 struct Job {
     fs::path document;
-    host::IoFlavour flavour;
+    driver::IoFlavour flavour;
     std::string breaks;
-    host::TracePlan plan;
+    driver::TracePlan plan;
 };
 
 // The trace host's whole run, its HostIo line included.
 std::string TraceOf(const Job& job) {
     std::string error;
-    auto io = host::FileHostIo::Open(job.document.string(), job.flavour, error);
+    auto io = driver::FileHostIo::Open(job.document.string(), job.flavour, error);
     if (io == nullptr) return error;
     std::ostringstream out;
-    host::TraceWriter writer(out, job.breaks);
-    auto session = host::Session::Start(Filter(), io->io(), writer, error);
+    driver::TraceWriter writer(out, job.breaks);
+    auto session = driver::Session::Start(Filter(), io->io(), writer, error);
     if (session == nullptr) return error;
     session->Trace(writer, job.plan);
     session.reset();
@@ -52,20 +53,22 @@ std::vector<Job> Jobs(const fs::path& large) {
     std::sort(documents.begin(), documents.end());
     documents.push_back(large);
 
-    host::TracePlan returns;
+    driver::TracePlan returns;
     returns.seeks = {{2, 1}, {4, 0}, {6, 5}};
     std::vector<Job> jobs;
     for (const fs::path& document : documents) {
-        jobs.push_back({document, host::IoFlavour::k32, "0", {}});
-        jobs.push_back({document, host::IoFlavour::k64, "1", returns});
-        jobs.push_back({document, host::IoFlavour::k32, "011", returns});
+        jobs.push_back({document, driver::IoFlavour::k32, "0", {}});
+        jobs.push_back({document, driver::IoFlavour::k64, "1", returns});
+        jobs.push_back({document, driver::IoFlavour::k32, "011", returns});
     }
     return jobs;
 }
 
 TEST(Threads, EachInstanceGetsTheTraceThatOneThreadGets) {
     // The letter sample, its body repeated to some 40 kB.
-    const fs::path large = fs::path(testing::TempDir()) / "reliability-threads-large.msc";
+    // Named per process: suites of several builds may run at once.
+    const fs::path large = fs::path(testing::TempDir()) /
+                           ("reliability-threads-large-" + std::to_string(getpid()) + ".msc");
     {
         std::ifstream in(fs::path(MSF_SAMPLES_DIR) / "letter.msc", std::ios::binary);
         std::string letter((std::istreambuf_iterator<char>(in)), {});

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "host/memory_host_io.h"
+#include "host/driver/memory_host_io.h"
 
 namespace spine {
 
 class ScriptedHost {
   public:
     explicit ScriptedHost(std::string bytes)
-        : document(std::move(bytes)), io_(document, host::IoFlavour::k64) {
-        io_.beforeCall = [this](const host::IoCall& call) {
+        : document(std::move(bytes)), io_(document, driver::IoFlavour::k64) {
+        io_.beforeCall = [this](const driver::IoCall& call) {
             Note(call);
             // The answers as the test has set them by now.
             io_.faults.infoAnswer = getInfoResult;
@@ -36,7 +36,7 @@ class ScriptedHost {
     const std::string document;
 
   private:
-    host::MemoryHostIo io_;
+    driver::MemoryHostIo io_;
 
   public:
     uint64_t& origin = io_.origin;      // the file offset of document[0]; nothing lies before it
@@ -52,21 +52,21 @@ class ScriptedHost {
     std::optional<uint32_t> claimedCount;
 
   private:
-    void Note(const host::IoCall& call) {
+    void Note(const driver::IoCall& call) {
         switch (call.routine) {
-            case host::IoRoutine::kRead:
+            case driver::IoRoutine::kRead:
                 return calls.push_back("read " + std::to_string(call.value));
-            case host::IoRoutine::kSeek:
+            case driver::IoRoutine::kSeek:
                 return calls.push_back("seek " + std::to_string(call.origin) + " " +
                                        std::to_string(call.value));
-            case host::IoRoutine::kSeek64:
+            case driver::IoRoutine::kSeek64:
                 return calls.push_back("seek64 " + std::to_string(call.origin) + " " +
                                        std::to_string(call.value));
-            case host::IoRoutine::kTell:
+            case driver::IoRoutine::kTell:
                 return calls.push_back("tell");
-            case host::IoRoutine::kTell64:
+            case driver::IoRoutine::kTell64:
                 return calls.push_back("tell64");
-            case host::IoRoutine::kGetInfo:
+            case driver::IoRoutine::kGetInfo:
                 return calls.push_back("getInfo " + std::to_string(call.origin) +
                                        (call.out ? " with output" : ""));
         }

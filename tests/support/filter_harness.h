@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/memory_host_io.h"
-#include "host/routines.h"
-#include "host/trace_lines.h"
+#include "host/driver/memory_host_io.h"
+#include "host/driver/routines.h"
+#include "host/driver/trace_lines.h"
 #include "input/byte_reader.h"
 #include "interface/filter_instance.h"
 #include "interface/output_routines.h"
@@ -19,8 +19,8 @@
 
 namespace harness {
 
-using host::kUserValue1;
-using host::kUserValue2;
+using driver::kUserValue1;
+using driver::kUserValue2;
 
 // The in-memory host I/O object, offering only the 32-bit routines, over a
 // document the harness keeps. It logs the offset of every seek and can be
@@ -29,8 +29,8 @@ using host::kUserValue2;
 class MemoryHost {
   public:
     explicit MemoryHost(std::string document) : bytes(std::move(document)), io_(bytes) {
-        io_.beforeCall = [this](const host::IoCall& call) {
-            if (call.routine != host::IoRoutine::kSeek) return;
+        io_.beforeCall = [this](const driver::IoCall& call) {
+            if (call.routine != driver::IoRoutine::kSeek) return;
             io_.faults.seekResult = seeks.size() >= failSeeksFrom ? 5 : 0;
             seeks.push_back(uint32_t(call.value));
         };
@@ -45,7 +45,7 @@ class MemoryHost {
     size_t failSeeksFrom = SIZE_MAX;
 
   private:
-    host::MemoryHostIo io_;
+    driver::MemoryHostIo io_;
 };
 
 // The log that the recording routines append to; set by the Harness alive.
@@ -57,37 +57,37 @@ inline std::vector<std::string>*& CurrentLog() {
 // Each call recorded as its trace line.
 inline void Record(std::string line, uint32_t user1, uint32_t user2) {
     const bool userOk = user1 == kUserValue1 && user2 == kUserValue2;
-    CurrentLog()->push_back(host::trace_line::MarkUser(std::move(line), userOk));
+    CurrentLog()->push_back(driver::trace_line::MarkUser(std::move(line), userOk));
 }
 
 inline void OnChar(uint16_t code, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::Char(code), u1, u2);
+    Record(driver::trace_line::Char(code), u1, u2);
 }
 inline void OnSpecialChar(uint16_t code, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::SpecialChar(code), u1, u2);
+    Record(driver::trace_line::SpecialChar(code), u1, u2);
 }
 inline void OnCharHeight(uint16_t height, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::CharHeight(height), u1, u2);
+    Record(driver::trace_line::CharHeight(height), u1, u2);
 }
 inline void OnTabStop(const TabStopRecord* tab, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::TabStop(*tab), u1, u2);
+    Record(driver::trace_line::TabStop(*tab), u1, u2);
 }
 inline int16_t OnBreak(uint16_t code, uint16_t second, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::Break(code, second, 0), u1, u2);
+    Record(driver::trace_line::Break(code, second, 0), u1, u2);
     return 0;
 }
 inline void OnLineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d, uint32_t u1,
                           uint32_t u2) {
-    Record(host::trace_line::LineSpacing(a, spacing, c, d), u1, u2);
+    Record(driver::trace_line::LineSpacing(a, spacing, c, d), u1, u2);
 }
 inline void OnRegionStart(uint32_t kind, int32_t offset, int32_t c, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::RegionStart(kind, offset, c), u1, u2);
+    Record(driver::trace_line::RegionStart(kind, offset, c), u1, u2);
 }
 inline void OnRegionEnd(uint32_t kind, int32_t b, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::RegionEnd(kind, b), u1, u2);
+    Record(driver::trace_line::RegionEnd(kind, b), u1, u2);
 }
 inline void OnProperty(int32_t kind, int32_t v1, int32_t v2, int32_t v3, uint32_t u1, uint32_t u2) {
-    Record(host::trace_line::Property(kind, v1, v2, v3), u1, u2);
+    Record(driver::trace_line::Property(kind, v1, v2, v3), u1, u2);
 }
 
 template <typename Fn>
