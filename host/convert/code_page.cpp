@@ -88,10 +88,22 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
         }
     }
     iconv_close(converter);
-    for (unsigned byte = 0; byte < 256; ++byte)
-        page.undefined_[byte] = page.utf8_[byte] == kReplacement;
-    page.name_ = encoding;
+    page.Complete(encoding);
     return page;
+}
+
+CodePage CodePage::FromTable(const std::string& name,
+                             const std::array<std::string_view, 256>& utf8) {
+    CodePage page;
+    for (size_t byte = 0; byte < utf8.size(); ++byte) page.utf8_[byte] = std::string(utf8[byte]);
+    page.Complete(name);
+    return page;
+}
+
+void CodePage::Complete(const std::string& name) {
+    for (size_t byte = 0; byte < utf8_.size(); ++byte)
+        undefined_[byte] = utf8_[byte] == kReplacement;
+    name_ = name;
 }
 
 std::string_view CodePage::Decode(uint16_t code) const {
