@@ -78,53 +78,8 @@ class ProgressWatcher final : public convert::ReadWatcher {
 
     ProgressWatcher(val report, uint64_t size) : report_(std::move(report)), size_(size) {}
 
-    HostIo* Watch(HostIo* inner) override {
-        shim_.owner = this;
-        shim_.inner = inner;
-        shim_.row.read = Read;
-        shim_.row.seek = Seek;
-        shim_.row.tell = Tell;
-        shim_.row.getInfo = GetInfo;
-        shim_.row.seek64 = inner->seek64 != nullptr ? Seek64 : nullptr;
-        shim_.row.tell64 = inner->tell64 != nullptr ? Tell64 : nullptr;
-        return &shim_.row;
-    }
-
   private:
-    struct Shim {
-        HostIo row;  // first: the filter passes its address back
-        ProgressWatcher* owner;
-        HostIo* inner;
-    };
-    static Shim& Of(HostIo* io) { return *reinterpret_cast<Shim*>(io); }
-    static int32_t Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered) {
-        Shim& s = Of(io);
-        const int32_t result = s.inner->read(s.inner, buffer, capacity, delivered);
-        if (result == 0) s.owner->Reached(s.owner->position_ += *delivered);
-        return result;
-    }
-    static int32_t Seek(HostIo* io, int32_t origin, uint32_t offset) {
-        Shim& s = Of(io);
-        return s.owner->Moved(s.inner->seek(s.inner, origin, offset), origin, offset);
-    }
-    static int32_t Seek64(HostIo* io, int32_t origin, uint64_t offset) {
-        Shim& s = Of(io);
-        return s.owner->Moved(s.inner->seek64(s.inner, origin, offset), origin, offset);
-    }
-    static int32_t Tell(HostIo* io, uint32_t* offset) {
-        return Of(io).inner->tell(Of(io).inner, offset);
-    }
-    static int32_t Tell64(HostIo* io, uint64_t* offset) {
-        return Of(io).inner->tell64(Of(io).inner, offset);
-    }
-    static int32_t GetInfo(HostIo* io, int32_t query, void* out) {
-        return Of(io).inner->getInfo(Of(io).inner, query, out);
-    }
-    int32_t Moved(int32_t result, int32_t origin, uint64_t offset) {
-        if (result == 0 && origin == 0) position_ = offset;
-        return result;
-    }
-    void Reached(uint64_t offset) {
+    void Read(uint64_t offset) override {
         if (offset <= furthest_) return;
         furthest_ = std::min(offset, size_);
         const Clock::time_point now = Clock::now();
@@ -135,10 +90,8 @@ class ProgressWatcher final : public convert::ReadWatcher {
 
     val report_;
     const uint64_t size_;
-    uint64_t position_ = 0;
     uint64_t furthest_ = 0;
     std::optional<Clock::time_point> shownAt_;
-    Shim shim_{};
 };
 
 // {ok, output, messages}: messages are the lines manuscript-convert prints

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "host/convert/filter_reader.h"
+#include "host/convert/read_watcher.h"
 #include "manuscript_filter.h"
 
 namespace program {
@@ -31,22 +31,10 @@ class ClosedPipeWatch final : public convert::ReadWatcher {
     HostIo* Watch(HostIo* inner) override;
 
   private:
-    struct Shim {
-        HostIo row;  // first: the filter passes its address back
-        ClosedPipeWatch* owner;
-        HostIo* inner;
-    };
-    static Shim& Of(HostIo* io);
-    static int32_t Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered);
-    static int32_t Seek(HostIo* io, int32_t origin, uint32_t offset);
-    static int32_t Tell(HostIo* io, uint32_t* offset);
-    static int32_t GetInfo(HostIo* io, int32_t query, void* out);
-    static int32_t Seek64(HostIo* io, int32_t origin, uint64_t offset);
-    static int32_t Tell64(HostIo* io, uint64_t* offset);
+    void Read(uint64_t position) override;
 
     std::unique_ptr<convert::ReadWatcher> next_;
     std::chrono::steady_clock::time_point lookedAt_;
-    Shim shim_{};
 };
 
 }  // namespace program
