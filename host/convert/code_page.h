@@ -21,16 +21,26 @@ class CodePage {
     // UTF-8 for one reported character code. Never empty and never a
     // character that XML forbids; tab, CR and LF come back as themselves
     // (the listener gives them their layout meaning).
-    std::string_view Decode(uint16_t code) const;
+    std::string_view Decode(uint16_t code) const {
+        if (code >= kCodes) return kReplacementCharacter;
+        return {utf8_[code].bytes, utf8_[code].size};
+    }
     // Whether code has no character here and decodes to U+FFFD.
     bool Undefined(uint16_t code) const { return code >= undefined_.size() || undefined_[code]; }
     // The name it was opened by.
     const std::string& name() const { return name_; }
 
   private:
+    static constexpr size_t kCodes = 256;
+    static constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+    // One character's UTF-8, held in place: decoding is one lookup.
+    struct Utf8 {
+        char bytes[4];
+        uint8_t size;
+    };
     CodePage() = default;
-    std::array<std::string, 256> utf8_;
-    std::array<bool, 256> undefined_{};
+    std::array<Utf8, kCodes> utf8_{};
+    std::array<bool, kCodes> undefined_{};
     std::string name_;
 };
 

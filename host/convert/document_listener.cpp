@@ -69,8 +69,33 @@ void DocumentListener::ChunkStart() {
     if (!flow_.paragraphOpen) startFormat_ = format_;
 }
 
-void DocumentListener::Char(uint16_t code) {
+// Text characters, and single spaces after them, go into the run of text
+// in one go; a character with a layout meaning ends it.
+void DocumentListener::Text(std::span<const uint16_t> codes) {
     if (!Ready()) return;
+    const auto inRun = [this](uint16_t code, bool afterText) {
+        return code != kTab && code != kCarriageReturn && code != kLineFeed &&
+               (code != kSpace || afterText);
+    };
+    for (size_t i = 0; i < codes.size();) {
+        if (!inRun(codes[i], flow_.afterTextCharacter)) {
+            PutLayout(codes[i++]);
+            continue;
+        }
+        bool afterText = flow_.afterTextCharacter;
+        PutInline();
+        flow_.afterCr = false;
+        for (; i < codes.size() && inRun(codes[i], afterText); ++i) {
+            const uint16_t code = codes[i];
+            afterText = code != kSpace;
+            if (afterText) undefined_ += codePage_.Undefined(code);
+            run_ += codePage_.Decode(code);
+        }
+        flow_.afterTextCharacter = afterText;
+    }
+}
+
+void DocumentListener::PutLayout(uint16_t code) {
     const bool afterCr = std::exchange(flow_.afterCr, false);
     switch (code) {
         case kTab:
@@ -83,12 +108,8 @@ void DocumentListener::Char(uint16_t code) {
         case kLineFeed:
             if (!afterCr) PutLineBreak();
             break;
-        case kSpace:
-            PutSpace();
-            break;
         default:
-            undefined_ += codePage_.Undefined(code);
-            AppendText(codePage_.Decode(code));
+            PutSpace();
     }
 }
 

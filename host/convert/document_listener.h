@@ -36,7 +36,9 @@ class DocumentListener final : public DocumentEvents {
     void ChunkStart() override;
     void Attributes(const AttributeSet& attributes) override;
     void Format(const ParagraphFormat& format) override;
-    void Char(uint16_t code) override;
+    void Text(std::span<const uint16_t> codes) override;
+    // One character, as Text.
+    void Char(uint16_t code) { Text({&code, 1}); }
     // How many characters had no character in the code page (U+FFFD).
     uint64_t undefinedCharacters() const { return undefined_; }
     void SpecialChar(uint16_t code) override;
@@ -95,6 +97,9 @@ class DocumentListener final : public DocumentEvents {
     };
 
     bool Ready();  // opens the document; false once it is finished
+    // A character that means more than its text: tab, CR, LF, and a space
+    // that does not follow a text character.
+    void PutLayout(uint16_t code);
     void AppendText(std::string_view utf8);
     void PutSpace();
     void PutTab();
