@@ -19,6 +19,7 @@ packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   clang libclang-rt-14-dev valgrind groff-base strace
+  fonts-liberation2
 )
 # What the Debian packages add: the package tools, and LibreOffice's Python
 # bridge, without which the LibreOffice extension is not built.

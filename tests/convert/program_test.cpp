@@ -57,7 +57,7 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
     std::string error;
     const std::unique_ptr<ParsedXml> page = ParsedXml::Parse(html.out, true, error);
     ASSERT_TRUE(page) << error;
-    EXPECT_EQ(page->One("//p/span[.='Quarterly Report']"), "Quarterly Report");
+    EXPECT_EQ(page->One("//p/strong[.='Quarterly Report']"), "Quarterly Report");
 
     const Outcome fodt = Convert(folder.path(), {"--to", "fodt", Sample("letter.msc")});
     ASSERT_EQ(fodt.status, 0) << fodt.err;

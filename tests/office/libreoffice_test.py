@@ -388,6 +388,11 @@ class InLibreOffice(unittest.TestCase):
                      "Sprockets", "The Board"]:
             self.assertIn(line, text)
         self.assertNotIn("*R2", text)
+        # On Letter paper, titled after the document's own name.
+        info = subprocess.run(["pdfinfo", str(self.output(converted, "letter.msc", "pdf"))],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertRegex(info, r"Page size: +612 x 792 pts")
+        self.assertRegex(info, r"Title: +letter\n")
 
 
 if __name__ == "__main__":
