@@ -191,27 +191,47 @@ convert::OutputSettings SettingsFor(const Job& job, const ConvertOptions& option
     return settings;
 }
 
+// The standard output as a sink.
+class StreamSink final : public convert::OutputSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return out_.good();
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+// The output goes into its file (a temporary one, named once the document
+// is whole) or the standard output as it is made.
 void ConvertJob(Job& job, const ConvertOptions& options, const convert::DocumentReader& read,
                 const convert::CodePage& codePage, std::ostream& out) {
-    std::string bytes;
-    convert::DocumentFacts facts;
-    if (!convert::ConvertDocument(read, job.source, options.format, codePage, bytes, facts,
-                                  job.error, SettingsFor(job, options)))
-        return;
-    job.warnings = convert::Warnings(facts);
-    if (options.strict && !job.warnings.empty()) {
-        job.error = job.warnings.front() + " (--strict)";
-        job.warnings.clear();
-        return;
-    }
+    const auto produce = [&](convert::OutputSink& sink, std::string& error) {
+        convert::DocumentFacts facts;
+        if (!convert::ConvertDocument(read, job.source, options.format, codePage, sink, facts,
+                                      error, SettingsFor(job, options)))
+            return false;
+        job.warnings = convert::Warnings(facts);
+        if (options.strict && !job.warnings.empty()) {
+            error = job.warnings.front() + " (--strict)";
+            job.warnings.clear();
+            return false;
+        }
+        return true;
+    };
     if (job.output) {
-        job.ok = WriteOutput(*job.output, bytes, options.force, job.error);
+        job.ok = WriteOutputMade(*job.output, produce, options.force, job.error);
         return;
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    StreamSink sink(out);
+    job.ok = produce(sink, job.error);
     out.flush();
-    job.ok = out.good();
-    if (!job.ok) job.error = "cannot write to standard output";
+    if (!out.good()) {
+        job.ok = false;
+        job.error = "cannot write to standard output";
+    }
 }
 
 // A document that fails in any way fails alone; the others go on.

@@ -84,10 +84,47 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Writes into a descriptor as the producer makes the bytes; keeps the error
+// of a write that failed.
+class FdSink final : public convert::OutputSink {
+  public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    bool Write(std::string_view bytes) override {
+        if (failure_ == 0 && !WriteAll(fd_, bytes)) failure_ = errno;
+        return failure_ == 0;
+    }
+    int failure() const { return failure_; }
+
+  private:
+    int fd_;
+    int failure_ = 0;
+};
+
+// Runs produce into fd. False, with error set, when produce fails: the
+// reason of a failed write, naming target, else produce's own.
+bool Produce(int fd, const fs::path& target, const OutputProducer& produce, std::string& error) {
+    FdSink sink(fd);
+    std::string reason;
+    const bool made = produce(sink, reason);
+    if (sink.failure() != 0) {
+        error = Describe(target, "cannot write", sink.failure());
+        return false;
+    }
+    if (!made) {
+        error = reason.empty() ? "cannot convert" : reason;
+        return false;
+    }
+    return true;
+}
+
 // The bytes on the disk before the file takes its name, so that a crash
 // leaves the old file or the whole new one.
-bool WriteAndSync(int fd, std::string_view bytes) {
-    return WriteAll(fd, bytes) && (fsync(fd) == 0 || errno == EINVAL);
+bool ProduceAndSync(int fd, const fs::path& target, const OutputProducer& produce,
+                    std::string& error) {
+    if (!Produce(fd, target, produce, error)) return false;
+    if (fsync(fd) == 0 || errno == EINVAL) return true;
+    error = Describe(target, "cannot write", errno);
+    return false;
 }
 
 // The folder that holds path, and path's name in it.
@@ -108,10 +145,15 @@ bool OpenPlace(const fs::path& path, const fs::path& target, Place& place, std::
 }
 
 // A device or FIFO takes the bytes as they come; there is nothing to replace.
-bool WriteInto(const fs::path& path, const fs::path& target, std::string_view bytes,
+bool WriteInto(const fs::path& path, const fs::path& target, const OutputProducer& produce,
                std::string& error) {
     Fd fd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || fd.Close() != 0) {
+    if (fd.get() < 0) {
+        error = Describe(target, "cannot write", errno);
+        return false;
+    }
+    if (!Produce(fd.get(), target, produce, error)) return false;
+    if (fd.Close() != 0) {
         error = Describe(target, "cannot write", errno);
         return false;
     }
@@ -133,7 +175,7 @@ bool KeepOwnerAndMode(int fd, const OutputTarget& replaced) {
     return fchmod(fd, replaced.mode & 0777) == 0;
 }
 
-bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
+bool WriteByRename(const Place& place, const fs::path& target, const OutputProducer& produce,
                    const OutputTarget* replaced, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
@@ -154,8 +196,16 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
             error = Describe(target, "cannot write", errno);
             return false;
         }
-        const bool written = (replaced == nullptr || KeepOwnerAndMode(fd.get(), *replaced)) &&
-                             WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
+        if (replaced != nullptr && !KeepOwnerAndMode(fd.get(), *replaced)) {
+            error = Describe(target, "cannot write", errno);
+            unlinkat(folder, temporary.c_str(), 0);
+            return false;
+        }
+        if (!ProduceAndSync(fd.get(), target, produce, error)) {
+            unlinkat(folder, temporary.c_str(), 0);
+            return false;
+        }
+        const bool written = fd.Close() == 0;
         int renamed = -1;
         if (written && replaced != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
@@ -183,7 +233,7 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
 // An unnamed file in the output's folder, named once whole: not even kill -9
 // leaves part of it behind. Sets unsupported, naming nothing, when the file
 // system has no unnamed files or they cannot be named here.
-bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view bytes,
+bool WriteUnnamed(const Place& place, const fs::path& target, const OutputProducer& produce,
                   bool& unsupported, std::string& error) {
     unsupported = false;
     Fd fd(openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
@@ -192,10 +242,7 @@ bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view b
         if (!unsupported) error = Describe(target, "cannot write", errno);
         return false;
     }
-    if (!WriteAndSync(fd.get(), bytes)) {
-        error = Describe(target, "cannot write", errno);
-        return false;
-    }
+    if (!ProduceAndSync(fd.get(), target, produce, error)) return false;
     // Naming a descriptor takes a capability; through /proc it does not.
     // Once an interruption has begun, nothing is named.
     const bool named = TemporaryFile::Make([&] {
@@ -261,7 +308,7 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, std::string_view bytes, bool replace, bool again,
+bool Write(const fs::path& target, const OutputProducer& bytes, bool replace, bool again,
            std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
@@ -288,7 +335,14 @@ bool Write(const fs::path& target, std::string_view bytes, bool replace, bool ag
 }  // namespace
 
 bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
-    return Write(target, bytes, replace, false, error);
+    return Write(
+        target, [bytes](convert::OutputSink& sink, std::string&) { return sink.Write(bytes); },
+        replace, false, error);
+}
+
+bool WriteOutputMade(const fs::path& target, const OutputProducer& produce, bool replace,
+                     std::string& error) {
+    return Write(target, produce, replace, false, error);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
