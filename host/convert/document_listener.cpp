@@ -1,5 +1,6 @@
 #include "host/convert/document_listener.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "manuscript_filter.h"
@@ -178,20 +179,20 @@ void DocumentListener::PutSpace() {
     }
     PutInline();
     FlushText();
-    Write(Written::Op::kSpace);
+    Write(Op::kSpace);
 }
 
 void DocumentListener::PutTab() {
     PutInline();
     FlushText();
-    Write(Written::Op::kTab);
+    Write(Op::kTab);
     flow_.afterTextCharacter = false;
 }
 
 void DocumentListener::PutLineBreak() {
     PutInline();
     FlushText();
-    Write(Written::Op::kLineBreak);
+    Write(Op::kLineBreak);
     flow_.afterTextCharacter = false;
 }
 
@@ -199,14 +200,14 @@ void DocumentListener::PutInline() {
     if (!flow_.paragraphOpen) OpenParagraph(format_);
     if (flow_.spanOpen && flow_.spanAttributes == attributes_) return;
     CloseSpan();
-    Write(Written::Op::kOpenSpan, SpanProperties(attributes_));
+    WriteSpan(attributes_);
     flow_.spanOpen = true;
     flow_.spanAttributes = attributes_;
 }
 
 void DocumentListener::FlushText() {
     if (run_.empty()) return;
-    Write(Written::Op::kText, {}, std::move(run_));
+    WriteText(run_);
     run_.clear();
 }
 
@@ -215,7 +216,7 @@ void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
         WriteRunningText();
         running_.pageSpanUsed = true;
     }
-    Write(Written::Op::kOpenParagraph, ParagraphProperties(format));
+    WriteParagraph(format);
     flow_.paragraphOpen = true;
     flow_.anyParagraph = true;
     flow_.afterTextCharacter = false;
@@ -224,42 +225,104 @@ void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
 void DocumentListener::CloseSpan() {
     if (!flow_.spanOpen) return;
     FlushText();
-    Write(Written::Op::kCloseSpan);
+    Write(Op::kCloseSpan);
     flow_.spanOpen = false;
 }
 
 void DocumentListener::CloseParagraph() {
     if (!flow_.paragraphOpen) return;
     CloseSpan();
-    Write(Written::Op::kCloseParagraph);
+    Write(Op::kCloseParagraph);
     flow_.paragraphOpen = false;
     flow_.afterTextCharacter = false;
     flow_.afterCr = false;
 }
 
-void DocumentListener::Write(Written::Op op, librevenge::RVNGPropertyList properties,
-                             std::string text) {
-    if (flow_.writing != nullptr) {
-        flow_.writing->push_back({op, std::move(properties), std::move(text)});
-        return;
+void DocumentListener::Writing::AddParagraph(const ParagraphFormat& format) {
+    const auto same = [&format](const ParagraphFormat& other) {
+        return other.leftMargin == format.leftMargin && other.firstIndent == format.firstIndent &&
+               other.alignment == format.alignment && other.lineSpacing == format.lineSpacing &&
+               std::equal(other.tabs.begin(), other.tabs.end(), format.tabs.begin(),
+                          format.tabs.end(), [](const TabStop& a, const TabStop& b) {
+                              return a.type == b.type && a.alignChar == b.alignChar &&
+                                     a.position == b.position;
+                          });
+    };
+    if (formats_.empty() || !same(formats_.back())) formats_.push_back(format);
+    calls_.push_back({Op::kOpenParagraph, static_cast<uint32_t>(formats_.size() - 1)});
+}
+
+void DocumentListener::Writing::AddText(std::string_view text) {
+    calls_.push_back(
+        {Op::kText, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
+    text_ += text;
+}
+
+void DocumentListener::Writing::Append(const Writing& other) {
+    for (const Call& call : other.calls_) {
+        switch (call.op) {
+            case Op::kOpenParagraph:
+                AddParagraph(other.format(call));
+                break;
+            case Op::kText:
+                AddText(other.text(call));
+                break;
+            default:
+                calls_.push_back(call);
+        }
     }
+}
+
+void DocumentListener::Write(Op op) {
+    if (flow_.writing != nullptr) return flow_.writing->Add(op);
     switch (op) {
-        case Written::Op::kOpenParagraph:
-            return document_.openParagraph(properties);
-        case Written::Op::kCloseParagraph:
+        case Op::kCloseParagraph:
             return document_.closeParagraph();
-        case Written::Op::kOpenSpan:
-            return document_.openSpan(properties);
-        case Written::Op::kCloseSpan:
+        case Op::kCloseSpan:
             return document_.closeSpan();
-        case Written::Op::kText:
-            return document_.insertText(librevenge::RVNGString(text.c_str()));
-        case Written::Op::kSpace:
+        case Op::kSpace:
             return document_.insertSpace();
-        case Written::Op::kTab:
+        case Op::kTab:
             return document_.insertTab();
-        case Written::Op::kLineBreak:
+        case Op::kLineBreak:
             return document_.insertLineBreak();
+        case Op::kOpenParagraph:
+        case Op::kOpenSpan:
+        case Op::kText:
+            return;  // made by the calls below, with what they take
+    }
+}
+
+void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
+    if (flow_.writing != nullptr) return flow_.writing->AddParagraph(format);
+    document_.openParagraph(ParagraphProperties(format));
+}
+
+void DocumentListener::WriteSpan(const AttributeSet& attributes) {
+    if (flow_.writing != nullptr) return flow_.writing->AddSpan(attributes);
+    document_.openSpan(SpanProperties(attributes));
+}
+
+void DocumentListener::WriteText(const std::string& text) {
+    if (flow_.writing != nullptr) return flow_.writing->AddText(text);
+    document_.insertText(librevenge::RVNGString(text.c_str()));
+}
+
+void DocumentListener::Replay(const Writing& writing) {
+    for (const Writing::Call& call : writing.calls()) {
+        switch (call.op) {
+            case Op::kOpenParagraph:
+                WriteParagraph(writing.format(call));
+                break;
+            case Op::kOpenSpan:
+                WriteSpan(AttributeSet(call.size));
+                break;
+            case Op::kText:
+                WriteText(std::string(writing.text(call)));
+                break;
+            default:
+                Write(call.op);
+        }
     }
 }
 
@@ -275,17 +338,14 @@ void DocumentListener::WriteRunningText() {
         running_.pageSpanUsed = false;
     }
     Flow body = std::exchange(flow_, Flow{});
-    const auto replay = [&](const Writing& writing) {
-        for (const Written& call : writing) Write(call.op, call.properties, call.text);
-    };
     if (!running_.head.empty()) {
         document_.openHeader(EveryPage());
-        replay(running_.head);
+        Replay(running_.head);
         document_.closeHeader();
     }
     if (!running_.foot.empty()) {
         document_.openFooter(EveryPage());
-        replay(running_.foot);
+        Replay(running_.foot);
         document_.closeFooter();
     }
     flow_ = body;
@@ -333,7 +393,7 @@ void DocumentListener::CloseRegion() {
             Writing& text = head ? running_.head : running_.foot;
             bool& pending = head ? running_.headPending : running_.footPending;
             if (!pending) text.clear();  // written already: this one replaces it
-            text.insert(text.end(), region.writing->begin(), region.writing->end());
+            text.Append(*region.writing);
             pending = true;
             flow_ = region.outerFlow;
             break;

@@ -50,10 +50,13 @@ class DocumentListener final : public DocumentEvents {
     void Ended(const DocumentEnd& end) override;
 
   private:
-    // A call to the document, kept while a running head or foot is read: they
-    // go into the page's header and footer, which open before the body text.
-    struct Written {
-        enum class Op {
+    // The calls to the document kept while a running head or foot is read:
+    // they go into the page's header and footer, which open before the body
+    // text. Held compactly: the format or attributes that a call's
+    // properties are made from, the text of all calls in one string.
+    class Writing {
+      public:
+        enum class Op : uint8_t {
             kOpenParagraph,
             kCloseParagraph,
             kOpenSpan,
@@ -63,11 +66,36 @@ class DocumentListener final : public DocumentEvents {
             kTab,
             kLineBreak,
         };
-        Op op;
-        librevenge::RVNGPropertyList properties;
-        std::string text;
+        struct Call {
+            Op op;
+            uint32_t index = 0;  // kOpenParagraph: into formats; kText: into text
+            uint32_t size = 0;   // kText: its length; kOpenSpan: the attributes' bits
+        };
+        void Add(Op op) { calls_.push_back({op}); }
+        void AddParagraph(const ParagraphFormat& format);
+        void AddSpan(const AttributeSet& attributes) {
+            calls_.push_back({Op::kOpenSpan, 0, static_cast<uint32_t>(attributes.to_ulong())});
+        }
+        void AddText(std::string_view text);
+        void Append(const Writing& other);
+        bool empty() const { return calls_.empty(); }
+        void clear() {
+            calls_.clear();
+            formats_.clear();
+            text_.clear();
+        }
+        const std::vector<Call>& calls() const { return calls_; }
+        const ParagraphFormat& format(const Call& call) const { return formats_[call.index]; }
+        std::string_view text(const Call& call) const {
+            return std::string_view(text_).substr(call.index, call.size);
+        }
+
+      private:
+        std::vector<Call> calls_;
+        std::vector<ParagraphFormat> formats_;  // each one once after another
+        std::string text_;
     };
-    using Writing = std::vector<Written>;
+    using Op = Writing::Op;
 
     // Where text is going: the body, a note's own paragraphs, or a running
     // head or foot (kept in writing).
@@ -109,7 +137,12 @@ class DocumentListener final : public DocumentEvents {
     void OpenParagraph(const ParagraphFormat& format);
     void CloseSpan();
     void CloseParagraph();
-    void Write(Written::Op op, librevenge::RVNGPropertyList properties = {}, std::string text = {});
+    // A call to the document, or into the running text being read.
+    void Write(Op op);
+    void WriteParagraph(const ParagraphFormat& format);
+    void WriteSpan(const AttributeSet& attributes);
+    void WriteText(const std::string& text);
+    void Replay(const Writing& writing);
     void WriteRunningText();
     void OpenNote();
     void OpenRunningText(RegionShape shape);
