@@ -54,7 +54,11 @@ class HtmlWriter final : public DocumentWriter {
     HtmlWriter(const OutputSettings& settings, OutputSink* sink)
         : DocumentWriter(sink), generator_(settings) {}
     librevenge::RVNGTextInterface& document() override { return generator_; }
-    bool Finish(std::string& error) override { return Put(sink(), generator_.page(), error); }
+    bool Finish(std::string& error) override {
+        if (generator_.WritePage(sink())) return true;
+        error = "cannot write the output";
+        return false;
+    }
 
   private:
     HtmlGenerator generator_;
