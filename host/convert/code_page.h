@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ class CodePage {
         if (code >= kCodes) return kReplacementCharacter;
         return {utf8_[code].bytes, utf8_[code].size};
     }
+    // Writes code's UTF-8 at out, which has room for four bytes; the end
+    // of what was written.
+    char* DecodeInto(char* out, uint16_t code) const {
+        const Utf8& utf8 = code < kCodes ? utf8_[code] : kReplacementUtf8;
+        std::memcpy(out, utf8.bytes, sizeof utf8.bytes);
+        return out + utf8.size;
+    }
     // Whether code has no character here and decodes to U+FFFD.
     bool Undefined(uint16_t code) const { return code >= undefined_.size() || undefined_[code]; }
     // The name it was opened by.
@@ -38,6 +46,7 @@ class CodePage {
         char bytes[4];
         uint8_t size;
     };
+    static constexpr Utf8 kReplacementUtf8 = {{'\xEF', '\xBF', '\xBD', 0}, 3};
     CodePage() = default;
     std::array<Utf8, kCodes> utf8_{};
     std::array<bool, kCodes> undefined_{};

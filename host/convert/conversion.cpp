@@ -11,7 +11,7 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
     settings.origin.codePage = codePage.name();
     settings.origin.fileName = EscapedName(settings.origin.fileName);
     const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, settings, sink);
-    DocumentListener listener(writer->document(), codePage);
+    DocumentListener listener(writer->document(), codePage, writer->direct());
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     facts.undefinedCharacters = listener.undefinedCharacters();

@@ -26,8 +26,11 @@ librevenge::RVNGPropertyList EveryPage() {
 }  // namespace
 
 DocumentListener::DocumentListener(librevenge::RVNGTextInterface& document,
-                                   const CodePage& codePage)
-    : document_(document), codePage_(codePage) {}
+                                   const CodePage& codePage, DirectText* direct)
+    : document_(document),
+      direct_(direct),
+      properties_(direct == nullptr || direct->ReadsProperties()),
+      codePage_(codePage) {}
 
 bool DocumentListener::Ready() {
     if (finished_) return false;
@@ -86,12 +89,17 @@ void DocumentListener::Text(std::span<const uint16_t> codes) {
         bool afterText = flow_.afterTextCharacter;
         PutInline();
         flow_.afterCr = false;
+        // Room for the longest character each; what is not used is cut off.
+        const size_t held = run_.size();
+        run_.resize(held + 4 * (codes.size() - i));
+        char* out = run_.data() + held;
         for (; i < codes.size() && inRun(codes[i], afterText); ++i) {
             const uint16_t code = codes[i];
             afterText = code != kSpace;
             if (afterText) undefined_ += codePage_.Undefined(code);
-            run_ += codePage_.Decode(code);
+            out = codePage_.DecodeInto(out, code);
         }
+        run_.resize(static_cast<size_t>(out - run_.data()));
         flow_.afterTextCharacter = afterText;
     }
 }
@@ -295,16 +303,18 @@ void DocumentListener::Write(Op op) {
 
 void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
     if (flow_.writing != nullptr) return flow_.writing->AddParagraph(format);
-    document_.openParagraph(ParagraphProperties(format));
+    document_.openParagraph(properties_ ? ParagraphProperties(format)
+                                        : librevenge::RVNGPropertyList());
 }
 
 void DocumentListener::WriteSpan(const AttributeSet& attributes) {
     if (flow_.writing != nullptr) return flow_.writing->AddSpan(attributes);
-    document_.openSpan(SpanProperties(attributes));
+    document_.openSpan(properties_ ? SpanProperties(attributes) : librevenge::RVNGPropertyList());
 }
 
 void DocumentListener::WriteText(const std::string& text) {
     if (flow_.writing != nullptr) return flow_.writing->AddText(text);
+    if (direct_ != nullptr) return direct_->InsertUtf8(text);
     document_.insertText(librevenge::RVNGString(text.c_str()));
 }
 

@@ -19,6 +19,7 @@
 
 #include "host/convert/code_page.h"
 #include "host/convert/document_events.h"
+#include "host/convert/output_sink.h"
 #include "host/convert/text_formatting.h"
 
 namespace convert {
@@ -26,7 +27,9 @@ namespace convert {
 class DocumentListener final : public DocumentEvents {
   public:
     // document and codePage must outlive the listener.
-    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage);
+    // direct: the document's own way in for text, where it has one.
+    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage,
+                     DirectText* direct = nullptr);
 
     // Closes whatever is open and ends the document; events after it are
     // ignored. Ended calls it; call it once reading is over in any case.
@@ -150,6 +153,8 @@ class DocumentListener final : public DocumentEvents {
     bool NoteOpen() const;
 
     librevenge::RVNGTextInterface& document_;
+    DirectText* const direct_;
+    const bool properties_;  // the document reads them
     const CodePage& codePage_;
     uint64_t undefined_ = 0;
     bool started_ = false;

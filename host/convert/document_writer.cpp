@@ -39,6 +39,7 @@ class TextWriter final : public DocumentWriter {
   public:
     explicit TextWriter(OutputSink* sink) : DocumentWriter(sink), generator_(this->sink()) {}
     librevenge::RVNGTextInterface& document() override { return generator_; }
+    DirectText* direct() override { return &generator_; }
     bool Finish(std::string& error) override {
         if (generator_.ok()) return true;
         error = "cannot write the output";
@@ -54,6 +55,7 @@ class HtmlWriter final : public DocumentWriter {
     HtmlWriter(const OutputSettings& settings, OutputSink* sink)
         : DocumentWriter(sink), generator_(settings) {}
     librevenge::RVNGTextInterface& document() override { return generator_; }
+    DirectText* direct() override { return &generator_; }
     bool Finish(std::string& error) override {
         if (generator_.WritePage(sink())) return true;
         error = "cannot write the output";

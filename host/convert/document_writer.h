@@ -46,6 +46,8 @@ class DocumentWriter {
     virtual ~DocumentWriter() = default;
     // Where the listener writes the document.
     virtual librevenge::RVNGTextInterface& document() = 0;
+    // The same document's direct way in, where it has one.
+    virtual DirectText* direct() { return nullptr; }
     // The rest of the output, once endDocument has been called. False, with
     // a one-line reason in error, when it cannot be made or the sink failed.
     virtual bool Finish(std::string& error) = 0;

@@ -165,6 +165,10 @@ void HtmlGenerator::insertText(const librevenge::RVNGString& text) {
     AddRun(html::Run::Kind::kText, text.cstr());
 }
 
+void HtmlGenerator::InsertUtf8(std::string_view text) {
+    AddRun(html::Run::Kind::kText, std::string(text));
+}
+
 void HtmlGenerator::insertLineBreak() {
     AddRun(html::Run::Kind::kLineBreak, {});
 }

@@ -19,7 +19,7 @@
 
 namespace convert {
 
-class HtmlGenerator final : public librevenge::RVNGTextInterface {
+class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectText {
   public:
     // The page's title and description tell settings' origin; its print
     // style sheet has the paper.
@@ -30,6 +30,9 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     bool WritePage(OutputSink& sink) const;
     // The page, once endDocument has been called.
     std::string page() const;
+
+    void InsertUtf8(std::string_view text) override;
+    bool ReadsProperties() const override { return true; }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
     void startDocument(const librevenge::RVNGPropertyList&) override {}

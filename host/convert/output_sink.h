@@ -14,6 +14,17 @@ class OutputSink {
     virtual bool Write(std::string_view bytes) = 0;
 };
 
+// What the host's own text and HTML writers take beside the librevenge
+// calls: text that is valid UTF-8 already (librevenge's strings check it
+// again, character by character), and whether they read the properties of
+// paragraphs and spans at all.
+class DirectText {
+  public:
+    virtual ~DirectText() = default;
+    virtual void InsertUtf8(std::string_view text) = 0;
+    virtual bool ReadsProperties() const = 0;
+};
+
 // The output held whole, in bytes.
 class StringSink final : public OutputSink {
   public:

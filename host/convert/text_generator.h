@@ -18,12 +18,15 @@
 
 namespace convert {
 
-class TextGenerator final : public librevenge::RVNGTextInterface {
+class TextGenerator final : public librevenge::RVNGTextInterface, public DirectText {
   public:
     explicit TextGenerator(OutputSink& sink) : out_(sink) {}
 
     // False when the sink failed.
     bool ok() const { return out_.ok(); }
+
+    void InsertUtf8(std::string_view text) override { Put(text); }
+    bool ReadsProperties() const override { return false; }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList&) override {}
     void startDocument(const librevenge::RVNGPropertyList&) override {}
