@@ -23,6 +23,16 @@ librevenge::RVNGPropertyList EveryPage() {
     return properties;
 }
 
+bool SameFormat(const ParagraphFormat& a, const ParagraphFormat& b) {
+    return a.leftMargin == b.leftMargin && a.firstIndent == b.firstIndent &&
+           a.alignment == b.alignment && a.lineSpacing == b.lineSpacing &&
+           std::equal(a.tabs.begin(), a.tabs.end(), b.tabs.begin(), b.tabs.end(),
+                      [](const TabStop& x, const TabStop& y) {
+                          return x.type == y.type && x.alignChar == y.alignChar &&
+                                 x.position == y.position;
+                      });
+}
+
 }  // namespace
 
 DocumentListener::DocumentListener(librevenge::RVNGTextInterface& document,
@@ -247,16 +257,7 @@ void DocumentListener::CloseParagraph() {
 }
 
 void DocumentListener::Writing::AddParagraph(const ParagraphFormat& format) {
-    const auto same = [&format](const ParagraphFormat& other) {
-        return other.leftMargin == format.leftMargin && other.firstIndent == format.firstIndent &&
-               other.alignment == format.alignment && other.lineSpacing == format.lineSpacing &&
-               std::equal(other.tabs.begin(), other.tabs.end(), format.tabs.begin(),
-                          format.tabs.end(), [](const TabStop& a, const TabStop& b) {
-                              return a.type == b.type && a.alignChar == b.alignChar &&
-                                     a.position == b.position;
-                          });
-    };
-    if (formats_.empty() || !same(formats_.back())) formats_.push_back(format);
+    if (formats_.empty() || !SameFormat(formats_.back(), format)) formats_.push_back(format);
     calls_.push_back({Op::kOpenParagraph, static_cast<uint32_t>(formats_.size() - 1)});
 }
 
@@ -303,13 +304,19 @@ void DocumentListener::Write(Op op) {
 
 void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
     if (flow_.writing != nullptr) return flow_.writing->AddParagraph(format);
-    document_.openParagraph(properties_ ? ParagraphProperties(format)
-                                        : librevenge::RVNGPropertyList());
+    if (!properties_) return document_.openParagraph(librevenge::RVNGPropertyList());
+    // Most paragraphs have the format of the one before.
+    if (!lastParagraph_ || !SameFormat(lastParagraph_->first, format))
+        lastParagraph_.emplace(format, ParagraphProperties(format));
+    document_.openParagraph(lastParagraph_->second);
 }
 
 void DocumentListener::WriteSpan(const AttributeSet& attributes) {
     if (flow_.writing != nullptr) return flow_.writing->AddSpan(attributes);
-    document_.openSpan(properties_ ? SpanProperties(attributes) : librevenge::RVNGPropertyList());
+    if (!properties_) return document_.openSpan(librevenge::RVNGPropertyList());
+    auto [span, made] = spanProperties_.try_emplace(attributes.to_ulong());
+    if (made) span->second = SpanProperties(attributes);
+    document_.openSpan(span->second);
 }
 
 void DocumentListener::WriteText(const std::string& text) {

@@ -13,7 +13,9 @@
 
 #include <librevenge/librevenge.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,10 @@ class DocumentListener final : public DocumentEvents {
     librevenge::RVNGTextInterface& document_;
     DirectText* const direct_;
     const bool properties_;  // the document reads them
+    // The properties made last for a paragraph, and for each set of
+    // attributes: made once, not for every paragraph and span.
+    std::optional<std::pair<ParagraphFormat, librevenge::RVNGPropertyList>> lastParagraph_;
+    std::map<unsigned long, librevenge::RVNGPropertyList> spanProperties_;
     const CodePage& codePage_;
     uint64_t undefined_ = 0;
     bool started_ = false;
