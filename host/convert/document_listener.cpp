@@ -305,10 +305,24 @@ void DocumentListener::Write(Op op) {
 void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
     if (flow_.writing != nullptr) return flow_.writing->AddParagraph(format);
     if (!properties_) return document_.openParagraph(librevenge::RVNGPropertyList());
-    // Most paragraphs have the format of the one before.
-    if (!lastParagraph_ || !SameFormat(lastParagraph_->first, format))
-        lastParagraph_.emplace(format, ParagraphProperties(format));
-    document_.openParagraph(lastParagraph_->second);
+    // A document has few formats: each one's properties are made once (a
+    // damaged one with very many makes them again after a while).
+    std::string key;
+    const auto add = [&key](int32_t value) {
+        key.append(reinterpret_cast<const char*>(&value), 4);
+    };
+    for (int32_t value :
+         {format.leftMargin, format.firstIndent, format.alignment, format.lineSpacing})
+        add(value);
+    for (const TabStop& tab : format.tabs) {
+        add(tab.type);
+        add(tab.alignChar);
+        add(tab.position);
+    }
+    if (paragraphProperties_.size() >= kHeldFormats) paragraphProperties_.clear();
+    auto [held, made] = paragraphProperties_.try_emplace(std::move(key));
+    if (made) held->second = ParagraphProperties(format);
+    document_.openParagraph(held->second);
 }
 
 void DocumentListener::WriteSpan(const AttributeSet& attributes) {

@@ -15,8 +15,8 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/convert/code_page.h"
@@ -157,9 +157,10 @@ class DocumentListener final : public DocumentEvents {
     librevenge::RVNGTextInterface& document_;
     DirectText* const direct_;
     const bool properties_;  // the document reads them
-    // The properties made last for a paragraph, and for each set of
-    // attributes: made once, not for every paragraph and span.
-    std::optional<std::pair<ParagraphFormat, librevenge::RVNGPropertyList>> lastParagraph_;
+    // The properties of each paragraph format, by its values, and of each
+    // set of attributes: made once, not for every paragraph and span.
+    static constexpr size_t kHeldFormats = 4096;
+    std::unordered_map<std::string, librevenge::RVNGPropertyList> paragraphProperties_;
     std::map<unsigned long, librevenge::RVNGPropertyList> spanProperties_;
     const CodePage& codePage_;
     uint64_t undefined_ = 0;
