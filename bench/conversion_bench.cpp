@@ -62,8 +62,7 @@ struct Converter {
         const driver::FilterEntries& entries = filter->entries();
         const convert::DocumentReader read = [&](const std::filesystem::path&,
                                                  convert::DocumentEvents& events,
-                                                 convert::DocumentFacts& facts,
-                                                 std::string& why) {
+                                                 convert::DocumentFacts& facts, std::string& why) {
             return convert::ReadDocumentInMemory(entries, document, true, &events, facts, why);
         };
         convert::DocumentFacts facts;
@@ -79,8 +78,7 @@ struct Converter {
     bool Floor(std::string_view document, convert::OutputSink& sink) {
         convert::DocumentFacts facts;
         std::string why;
-        if (!convert::ReadDocumentInMemory(filter->entries(), document, true, nullptr, facts,
-                                           why))
+        if (!convert::ReadDocumentInMemory(filter->entries(), document, true, nullptr, facts, why))
             return false;
         std::string block;
         block.reserve(64 * 1024 + 8);
