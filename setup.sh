@@ -18,7 +18,7 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base strace zlib1g-dev
+  clang libclang-rt-14-dev valgrind groff-base strace zlib1g-dev time
   fonts-liberation2
 )
 # What the Debian packages add: the package tools, and LibreOffice's Python

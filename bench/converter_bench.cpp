@@ -75,16 +75,26 @@ std::string DocumentFile(int64_t which, int64_t mib) {
     }
 }
 
+constexpr const char* kTime = "/usr/bin/time";  // GNU time
+
 struct RunResult {
     bool ok = false;
     double seconds = 0;
     double peakMiB = 0;
 };
 
-// Runs the converter and waits for it; its own peak resident size.
+// Runs the converter and waits for it; its own peak resident size. The
+// converter is started by GNU time, whose report is read back: the peak
+// that wait4 gives a child includes the size of the process that started
+// it (this one, with its documents) from before its exec.
 RunResult Convert(const std::vector<std::string>& args) {
+    const std::string report = (fs::path(MSF_BENCH_WORK_DIR) / "peak-kib.txt").string();
+    std::vector<std::string> command = {kTime, "-f", "%M", "-o", report};
+    const bool timed = fs::exists(kTime);
+    if (!timed) command.clear();
+    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     RunResult r;
     auto start = std::chrono::steady_clock::now();
@@ -95,7 +105,14 @@ RunResult Convert(const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) != pid) return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakMiB = double(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (timed) {
+        std::FILE* in = std::fopen(report.c_str(), "r");
+        long kib = 0;
+        if (in == nullptr || std::fscanf(in, "%ld", &kib) != 1) kib = 0;
+        if (in != nullptr) std::fclose(in);
+        r.peakMiB = double(kib) / 1024;
+    }
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.peakMiB > 0;
     return r;
 }
 
