@@ -86,14 +86,26 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
                     "' is a multi-byte encoding: the documents' DOS code pages are single-byte";
             return std::nullopt;
         }
-        // One character: at most four bytes.
-        Utf8& held = page.utf8_[byte];
-        held.size = static_cast<uint8_t>(utf8.copy(held.bytes, sizeof held.bytes));
-        page.undefined_[byte] = utf8 == kReplacement;
+        page.Set(byte, utf8);
     }
     iconv_close(converter);
     page.name_ = encoding;
     return page;
+}
+
+CodePage CodePage::FromTable(const std::string& name,
+                             const std::array<std::string_view, 256>& utf8) {
+    CodePage page;
+    for (size_t byte = 0; byte < utf8.size(); ++byte) page.Set(byte, utf8[byte]);
+    page.name_ = name;
+    return page;
+}
+
+// One character: at most four bytes.
+void CodePage::Set(size_t byte, std::string_view utf8) {
+    Utf8& held = utf8_[byte];
+    held.size = static_cast<uint8_t>(utf8.copy(held.bytes, sizeof held.bytes));
+    undefined_[byte] = utf8 == kReplacement;
 }
 
 }  // namespace convert

@@ -18,6 +18,11 @@ class CodePage {
     // The code page that iconv knows by name ("CP437", "CP850", "CP1252", ...);
     // nothing, with a one-line reason in error, when iconv does not know it.
     static std::optional<CodePage> Open(const std::string& encoding, std::string& error);
+    // The page called name, from its 256 decodings as Decode gives them for the
+    // codes 0 to 255: a table made by Open where iconv is, compiled into a
+    // build that has none (the browser's).
+    static CodePage FromTable(const std::string& name,
+                              const std::array<std::string_view, 256>& utf8);
 
     // UTF-8 for one reported character code. Never empty and never a
     // character that XML forbids; tab, CR and LF come back as themselves
@@ -48,6 +53,8 @@ class CodePage {
     };
     static constexpr Utf8 kReplacementUtf8 = {{'\xEF', '\xBF', '\xBD', 0}, 3};
     CodePage() = default;
+    // A byte's decoding, and whether it is U+FFFD.
+    void Set(size_t byte, std::string_view utf8);
     std::array<Utf8, kCodes> utf8_{};
     std::array<bool, kCodes> undefined_{};
     std::string name_;

@@ -40,10 +40,11 @@ struct ReadChecks {
 bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentBytes bytes,
                   DocumentEvents* events, DocumentFacts& facts, std::string& error);
 
-// A document held in memory, refused as ReadThroughFilter refuses a file.
+// A document held in memory, refused as ReadThroughFilter refuses a file;
+// watcher, when given, watches its reads (the browser's progress bar).
 bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
                           bool detect, DocumentEvents* events, DocumentFacts& facts,
-                          std::string& error);
+                          std::string& error, ReadWatcher* watcher = nullptr);
 
 // Reads input through the filter into events, or for nothing but facts
 // when events is null. False, with a one-line reason in error, when the

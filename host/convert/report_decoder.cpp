@@ -36,8 +36,10 @@ bool ReportDecoder::Report(bool allAttributesOff) {
         regions_.push_back({Kind::kFlat, allAttributesOff, attributes_});
         return true;
     }
+    // The document's own bytes tell a head or foot from a note: a note's
+    // offset follows no "T" line. Without them every region is a note.
     const RunningRegion running =
-        allAttributesOff || !runningRegionOf_ ? RunningRegion::kNone : runningRegionOf_(offset);
+        !runningRegionOf_ ? RunningRegion::kNone : runningRegionOf_(offset);
     if (running == RunningRegion::kNone) {
         Content();  // the note's reference stands in the text
         regions_.push_back({Kind::kNote, true, attributes_});

@@ -120,11 +120,29 @@ bool Produce(int fd, const fs::path& target, const OutputProducer& produce, std:
 // The bytes on the disk before the file takes its name, so that a crash
 // leaves the old file or the whole new one.
 bool ProduceAndSync(int fd, const fs::path& target, const OutputProducer& produce,
-                    std::string& error) {
+                    const struct timespec* modified, std::string& error) {
     if (!Produce(fd, target, produce, error)) return false;
+    if (modified != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        if (futimens(fd, times) != 0) {
+            error = Describe(target, "cannot write", errno);
+            return false;
+        }
+    }
     if (fsync(fd) == 0 || errno == EINVAL) return true;
     error = Describe(target, "cannot write", errno);
     return false;
+}
+
+// The input that the file named name in folder is, or "".
+std::string InputThere(int folder, const char* name, const WriteRules& rules) {
+    struct stat st;
+    if (!rules.inputAt || fstatat(folder, name, &st, 0) != 0) return "";
+    return rules.inputAt(st);
+}
+
+std::string ReplacesInput(const fs::path& target, const std::string& input) {
+    return "output " + target.string() + " would replace the input " + input;
 }
 
 // The folder that holds path, and path's name in it.
@@ -176,7 +194,7 @@ bool KeepOwnerAndMode(int fd, const OutputTarget& replaced) {
 }
 
 bool WriteByRename(const Place& place, const fs::path& target, const OutputProducer& produce,
-                   const OutputTarget* replaced, std::string& error) {
+                   const OutputTarget* replaced, const WriteRules& rules, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
@@ -201,12 +219,20 @@ bool WriteByRename(const Place& place, const fs::path& target, const OutputProdu
             unlinkat(folder, temporary.c_str(), 0);
             return false;
         }
-        if (!ProduceAndSync(fd.get(), target, produce, error)) {
+        if (!ProduceAndSync(fd.get(), target, produce, rules.modified, error)) {
             unlinkat(folder, temporary.c_str(), 0);
             return false;
         }
         const bool written = fd.Close() == 0;
         int renamed = -1;
+        // Looked at again just before it is replaced.
+        const std::string input =
+            replaced != nullptr && written ? InputThere(folder, name, rules) : std::string();
+        if (!input.empty()) {
+            unlinkat(folder, temporary.c_str(), 0);
+            error = ReplacesInput(target, input);
+            return false;
+        }
         if (written && replaced != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
         } else if (written) {
@@ -234,7 +260,7 @@ bool WriteByRename(const Place& place, const fs::path& target, const OutputProdu
 // leaves part of it behind. Sets unsupported, naming nothing, when the file
 // system has no unnamed files or they cannot be named here.
 bool WriteUnnamed(const Place& place, const fs::path& target, const OutputProducer& produce,
-                  bool& unsupported, std::string& error) {
+                  const WriteRules& rules, bool& unsupported, std::string& error) {
     unsupported = false;
     Fd fd(openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -242,7 +268,7 @@ bool WriteUnnamed(const Place& place, const fs::path& target, const OutputProduc
         if (!unsupported) error = Describe(target, "cannot write", errno);
         return false;
     }
-    if (!ProduceAndSync(fd.get(), target, produce, error)) return false;
+    if (!ProduceAndSync(fd.get(), target, produce, rules.modified, error)) return false;
     // Naming a descriptor takes a capability; through /proc it does not.
     // Once an interruption has begun, nothing is named.
     const bool named = TemporaryFile::Make([&] {
@@ -308,41 +334,59 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, const OutputProducer& bytes, bool replace, bool again,
-           std::string& error) {
+bool Write(const fs::path& target, const OutputProducer& bytes, const WriteRules& rules,
+           bool again, std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
-    error = OutputRefusal(target, found, replace);
+    error = OutputRefusal(target, found, rules.replace);
     if (!error.empty()) return false;
     if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, bytes, error);
 
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
     if (found.kind == OutputKind::kFile) {
-        return WriteByRename(place, target, bytes, &found, error);
+        const std::string input = InputThere(place.folder.get(), place.name.c_str(), rules);
+        if (!input.empty()) {
+            error = ReplacesInput(target, input);
+            return false;
+        }
+        return WriteByRename(place, target, bytes, &found, rules, error);
     }
     bool unsupported = true;
-    if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;
+    if (!namedOnly && WriteUnnamed(place, target, bytes, rules, unsupported, error)) return true;
     if (unsupported) {
-        if (WriteByRename(place, target, bytes, nullptr, error)) return true;
+        if (WriteByRename(place, target, bytes, nullptr, rules, error)) return true;
     }
     // A file that came while this one was written is looked at again.
-    if (replace && !again && error == Exists(target))
-        return Write(target, bytes, true, true, error);
+    if (rules.replace && !again && error == Exists(target))
+        return Write(target, bytes, rules, true, error);
     return false;
 }
 
 }  // namespace
 
-bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
-    return Write(
-        target, [bytes](convert::OutputSink& sink, std::string&) { return sink.Write(bytes); },
-        replace, false, error);
+namespace {
+
+OutputProducer ProducerOf(std::string_view bytes) {
+    return [bytes](convert::OutputSink& sink, std::string&) { return sink.Write(bytes); };
 }
 
-bool WriteOutputMade(const fs::path& target, const OutputProducer& produce, bool replace,
-                     std::string& error) {
-    return Write(target, produce, replace, false, error);
+}  // namespace
+
+bool WriteOutput(const fs::path& target, std::string_view bytes, const WriteRules& rules,
+                 std::string& error) {
+    return Write(target, ProducerOf(bytes), rules, false, error);
+}
+
+bool WriteOutputMade(const fs::path& target, const OutputProducer& produce,
+                     const WriteRules& rules, std::string& error) {
+    return Write(target, produce, rules, false, error);
+}
+
+bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
+    WriteRules rules;
+    rules.replace = replace;
+    return Write(target, ProducerOf(bytes), rules, false, error);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {

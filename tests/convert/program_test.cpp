@@ -97,10 +97,23 @@ TEST(Program, RunningHeadsAndFeetAreToldByTheLastPLineBeforeThem) {
     EXPECT_EQ(found,
               (std::vector{RunningRegion::kHead, RunningRegion::kFoot, RunningRegion::kFoot}));
     // Asked again from the top, the finder reads again.
-    EXPECT_EQ(finder.At(14), RunningRegion::kHead);
+    EXPECT_EQ(finder.At(11), RunningRegion::kHead);
 
     const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
     EXPECT_EQ(text.out, "Head\n\nBody\nMore body\n\nFoot\n\nLater foot\n");
+}
+
+// A head whose text opens by turning its bold off starts with an attribute
+// off, as a note does: its own "T" line, not the reports, makes it a head.
+TEST(Program, AHeadThatOpensWithAnAttributeOffIsNoNote) {
+    TempFolder folder;
+    const fs::path input =
+        folder.Write("boldhead.msc",
+                     "*R2\r\nPHB\r\nCFA00001\r\nT\x12\0\0Head\0\r\n*B\r\nTBody text.\0\r\n*E\r\n"s);
+    const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
+    EXPECT_EQ(text.out, "Head\n\nBody text.\n");
+    const Outcome info = Convert(folder.path(), {"--info", input.string()});
+    EXPECT_NE(info.out.find("notes: 0\nrunning head: yes\n"), std::string::npos) << info.out;
 }
 
 // The foot's text holds CR LF and a line starting "PHB": paragraph text,
@@ -152,11 +165,16 @@ TEST(Program, AConversionOpensItsInputOnce) {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     TempFolder folder;
     const std::string input = (fs::path(kSamples) / "letter.msc").string();
+    // LeakSanitizer cannot run under ptrace: a sanitized build keeps its
+    // other checks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
     for (const char* format : {"text", "odt", "fodt"}) {
         const Outcome run =
-            RunIn(folder.path(), {"strace", "-f", "-e", "trace=open,openat", "-o", "opens.log",
-                                  MSF_CONVERT, "--filter", MSF_FILTER, "--to", format, "-o",
-                                  std::string("out.") + format, "--force", input});
+            RunIn(folder.path(), {"env", sanitizer, "strace", "-f", "-e", "trace=open,openat", "-o",
+                                  "opens.log", MSF_CONVERT, "--filter", MSF_FILTER, "--to", format,
+                                  "-o", std::string("out.") + format, "--force", input});
         ASSERT_EQ(run.status, 0) << run.err;
         std::istringstream log(ReadFile(folder.path() / "opens.log"));
         int opens = 0;
