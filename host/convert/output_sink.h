@@ -50,7 +50,6 @@ class BlockWriter {
         held_ += bytes;
         if (held_.size() >= kBlock) Flush();
     }
-    std::string& held() { return held_; }  // to append to in place; Write(""), then
     bool Flush() {
         if (!held_.empty()) {
             ok_ = sink_.Write(held_) && ok_;
