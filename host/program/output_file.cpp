@@ -334,8 +334,8 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, const OutputProducer& bytes, const WriteRules& rules,
-           bool again, std::string& error) {
+bool Write(const fs::path& target, const OutputProducer& bytes, const WriteRules& rules, bool again,
+           std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
     error = OutputRefusal(target, found, rules.replace);
@@ -378,8 +378,8 @@ bool WriteOutput(const fs::path& target, std::string_view bytes, const WriteRule
     return Write(target, ProducerOf(bytes), rules, false, error);
 }
 
-bool WriteOutputMade(const fs::path& target, const OutputProducer& produce,
-                     const WriteRules& rules, std::string& error) {
+bool WriteOutputMade(const fs::path& target, const OutputProducer& produce, const WriteRules& rules,
+                     std::string& error) {
     return Write(target, produce, rules, false, error);
 }
 
