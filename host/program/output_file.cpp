@@ -334,13 +334,13 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, const OutputProducer& bytes, const WriteRules& rules, bool again,
-           std::string& error) {
+bool Write(const fs::path& target, const OutputProducer& produce, const WriteRules& rules,
+           bool again, std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
     error = OutputRefusal(target, found, rules.replace);
     if (!error.empty()) return false;
-    if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, bytes, error);
+    if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, produce, error);
 
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
@@ -350,16 +350,17 @@ bool Write(const fs::path& target, const OutputProducer& bytes, const WriteRules
             error = ReplacesInput(target, input);
             return false;
         }
-        return WriteByRename(place, target, bytes, &found, rules, error);
+        return WriteByRename(place, target, produce, &found, rules, error);
     }
     bool unsupported = true;
-    if (!namedOnly && WriteUnnamed(place, target, bytes, rules, unsupported, error)) return true;
+    if (!namedOnly && WriteUnnamed(place, target, produce, rules, unsupported, error)) return true;
     if (unsupported) {
-        if (WriteByRename(place, target, bytes, nullptr, rules, error)) return true;
+        if (WriteByRename(place, target, produce, nullptr, rules, error)) return true;
     }
-    // A file that came while this one was written is looked at again.
+    // A file that came while this one was written is looked at again (and
+    // the output made again).
     if (rules.replace && !again && error == Exists(target))
-        return Write(target, bytes, rules, true, error);
+        return Write(target, produce, rules, true, error);
     return false;
 }
 
