@@ -19,7 +19,7 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base strace
+  clang libclang-rt-14-dev valgrind groff-base strace zlib1g-dev time
   fonts-liberation2
 )
 # What the browser build adds: Emscripten (with Debian's acorn for its

@@ -13,18 +13,26 @@
 #include <vector>
 
 #include "host/convert/html_paragraph.h"
+#include "host/convert/output_sink.h"
 #include "host/convert/page_settings.h"
+#include "host/convert/spill_file.h"
 
 namespace convert {
 
-class HtmlGenerator final : public librevenge::RVNGTextInterface {
+class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectText {
   public:
     // The page's title and description tell settings' origin; its print
     // style sheet has the paper.
     explicit HtmlGenerator(const OutputSettings& settings);
 
+    // The page into sink, once endDocument has been called; false when the
+    // sink fails or the held text cannot be read back.
+    bool WritePage(OutputSink& sink) const;
     // The page, once endDocument has been called.
-    const std::string& page() const { return page_; }
+    std::string page() const;
+
+    void InsertUtf8(std::string_view text) override;
+    bool ReadsProperties() const override { return true; }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
     void startDocument(const librevenge::RVNGPropertyList&) override {}
@@ -117,12 +125,17 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
+    // The head and the body: they follow the style sheet, which is known
+    // only at the end, and go to their files as they grow.
     std::string body_;
     std::string header_;
+    SpillFile bodySpill_;
+    SpillFile headerSpill_;
     std::string footer_;
     std::deque<std::string> notes_;  // each note's paragraphs
     std::vector<Flow> flows_;        // flows_[0] is the body
-    std::string page_;
+    std::string page_;               // up to the body
+    std::string tail_;               // from the notes on
 };
 
 }  // namespace convert

@@ -388,6 +388,34 @@ class Account {
     Clock::time_point shownAt_;
 };
 
+// The standard output as a sink.
+class StreamSink final : public convert::OutputSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return out_.good();
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+// Counts what passes on to another sink.
+class CountingSink final : public convert::OutputSink {
+  public:
+    explicit CountingSink(convert::OutputSink& next) : next_(next) {}
+    bool Write(std::string_view bytes) override {
+        count_ += bytes.size();
+        return next_.Write(bytes);
+    }
+    uint64_t count() const { return count_; }
+
+  private:
+    convert::OutputSink& next_;
+    uint64_t count_ = 0;
+};
+
 struct Run {
     const ConvertOptions& options;
     const convert::DocumentReader& read;
@@ -476,27 +504,39 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
         }
     }
 
-    std::string bytes;
-    convert::DocumentFacts facts;
-    if (!convert::ConvertDocument(run.read, source, options.format, run.codePage, bytes, facts,
-                                  finished.message,
-                                  SettingsFor(job, stated ? &st : nullptr, options)))
-        return;
-    finished.warnings = convert::Warnings(facts);
-    if (options.strict && !finished.warnings.empty()) {
-        finished.message = finished.warnings.front() + " (--strict)";
-        finished.warnings.clear();
-        return;
-    }
+    // The output goes into its file (a hidden one, named once the document
+    // is whole) or to the standard output as it is made.
+    bool converted = false;
+    uint64_t bytesOut = 0;
+    const auto produce = [&](convert::OutputSink& sink, std::string& error) {
+        CountingSink counted(sink);
+        convert::DocumentFacts facts;
+        converted = false;
+        if (!convert::ConvertDocument(run.read, source, options.format, run.codePage, counted,
+                                      facts, error,
+                                      SettingsFor(job, stated ? &st : nullptr, options)))
+            return false;
+        bytesOut = counted.count();
+        finished.warnings = convert::Warnings(facts);
+        if (options.strict && !finished.warnings.empty()) {
+            error = finished.warnings.front() + " (--strict)";
+            finished.warnings.clear();
+            return false;
+        }
+        converted = true;
+        return true;
+    };
     if (job.output.empty()) {
         if (options.stopOnClosedPipe) StopIfStandardOutputClosed();
-        run.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        StreamSink sink(run.out);
+        const bool made = produce(sink, finished.message);
         run.out.flush();
         if (!run.out.good()) {
             if (options.stopOnClosedPipe) StopIfStandardOutputClosed();
             finished.message = "cannot write to standard output";
             return;
         }
+        if (!made) return;
     } else {
         const fs::path output = job.output;
         std::error_code error;
@@ -510,9 +550,9 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
         rules.replace = options.force;
         rules.inputAt = [&run](const struct stat& there) { return InputAt(run, there); };
         if (options.preserveTimes && stated) rules.modified = &st.st_mtim;
-        if (!WriteOutput(output, bytes, rules, finished.message)) {
+        if (!WriteOutputMade(output, produce, rules, finished.message)) {
             // Another run made it meanwhile: it is there whole.
-            if (options.skipExisting && Exists(output)) {
+            if (converted && options.skipExisting && Exists(output)) {
                 finished.status = DocumentStatus::kSkipped;
                 finished.message = job.output + " exists (--skip-existing)";
                 finished.outputKept = true;
@@ -522,7 +562,7 @@ void ConvertJob(const Run& run, const Job& job, Finished& finished) {
     }
     finished.message.clear();
     finished.outputMade = true;
-    finished.bytesOut = bytes.size();
+    finished.bytesOut = bytesOut;
     finished.status =
         finished.warnings.empty() ? DocumentStatus::kConverted : DocumentStatus::kWarning;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/convert/output_sink.h"
+
 namespace program {
 
 // What an output path holds now, symbolic links followed.
@@ -61,6 +63,18 @@ struct WriteRules {
 };
 bool WriteOutput(const std::filesystem::path& target, std::string_view bytes,
                  const WriteRules& rules, std::string& error);
+
+// Makes an output into sink as it goes; false, with a one-line reason in
+// error, when it cannot be made.
+using OutputProducer = std::function<bool(convert::OutputSink& sink, std::string& error)>;
+
+// As WriteOutput, with the bytes made by produce straight into the file
+// (a temporary one, but for a stream): a file is named only once produce
+// has succeeded, and nothing is left when it fails. produce may be called
+// again, from the start, where a file system takes one way of naming files
+// and not another.
+bool WriteOutputMade(const std::filesystem::path& target, const OutputProducer& produce,
+                     const WriteRules& rules, std::string& error);
 
 // Whether both paths name one existing file (links and symlinks followed).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
