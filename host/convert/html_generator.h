@@ -15,11 +15,12 @@
 #include "host/convert/html_paragraph.h"
 #include "host/convert/output_sink.h"
 #include "host/convert/page_settings.h"
+#include "host/convert/quiet_text_interface.h"
 #include "host/convert/spill_file.h"
 
 namespace convert {
 
-class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectText {
+class HtmlGenerator final : public QuietTextInterface, public DirectText {
   public:
     // The page's title and description tell settings' origin; its print
     // style sheet has the paper.
@@ -35,36 +36,19 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     bool ReadsProperties() const override { return true; }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
-    void startDocument(const librevenge::RVNGPropertyList&) override {}
     void endDocument() override;
-    void definePageStyle(const librevenge::RVNGPropertyList&) override {}
-    void defineEmbeddedFont(const librevenge::RVNGPropertyList&) override {}
-    void openPageSpan(const librevenge::RVNGPropertyList&) override {}
-    void closePageSpan() override {}
     void openHeader(const librevenge::RVNGPropertyList&) override { OpenFlow(header_); }
     void closeHeader() override { CloseFlow(); }
     void openFooter(const librevenge::RVNGPropertyList&) override { OpenFlow(footer_); }
     void closeFooter() override { CloseFlow(); }
-    void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
     void openParagraph(const librevenge::RVNGPropertyList& properties) override;
     void closeParagraph() override;
-    void defineCharacterStyle(const librevenge::RVNGPropertyList&) override {}
     void openSpan(const librevenge::RVNGPropertyList& properties) override;
     void closeSpan() override;
-    void openLink(const librevenge::RVNGPropertyList&) override {}
-    void closeLink() override {}
-    void defineSectionStyle(const librevenge::RVNGPropertyList&) override {}
-    void openSection(const librevenge::RVNGPropertyList&) override {}
-    void closeSection() override {}
     void insertTab() override;
     void insertSpace() override;
     void insertText(const librevenge::RVNGString& text) override;
     void insertLineBreak() override;
-    void insertField(const librevenge::RVNGPropertyList&) override {}
-    void openOrderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void openUnorderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void closeOrderedListLevel() override {}
-    void closeUnorderedListLevel() override {}
     void openListElement(const librevenge::RVNGPropertyList& properties) override {
         openParagraph(properties);
     }
@@ -75,30 +59,6 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
         openFootnote(properties);
     }
     void closeEndnote() override { closeFootnote(); }
-    void openComment(const librevenge::RVNGPropertyList&) override {}
-    void closeComment() override {}
-    void openTextBox(const librevenge::RVNGPropertyList&) override {}
-    void closeTextBox() override {}
-    void openTable(const librevenge::RVNGPropertyList&) override {}
-    void openTableRow(const librevenge::RVNGPropertyList&) override {}
-    void closeTableRow() override {}
-    void openTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTableCell() override {}
-    void insertCoveredTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTable() override {}
-    void openFrame(const librevenge::RVNGPropertyList&) override {}
-    void closeFrame() override {}
-    void insertBinaryObject(const librevenge::RVNGPropertyList&) override {}
-    void insertEquation(const librevenge::RVNGPropertyList&) override {}
-    void openGroup(const librevenge::RVNGPropertyList&) override {}
-    void closeGroup() override {}
-    void defineGraphicStyle(const librevenge::RVNGPropertyList&) override {}
-    void drawRectangle(const librevenge::RVNGPropertyList&) override {}
-    void drawEllipse(const librevenge::RVNGPropertyList&) override {}
-    void drawPolygon(const librevenge::RVNGPropertyList&) override {}
-    void drawPolyline(const librevenge::RVNGPropertyList&) override {}
-    void drawPath(const librevenge::RVNGPropertyList&) override {}
-    void drawConnector(const librevenge::RVNGPropertyList&) override {}
 
   private:
     // Where text goes: the body, the running head or foot, or a note; the

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "host/convert/output_sink.h"
+#include "host/convert/quiet_text_interface.h"
 
 namespace convert {
 
-class TextGenerator final : public librevenge::RVNGTextInterface, public DirectText {
+class TextGenerator final : public QuietTextInterface, public DirectText {
   public:
     explicit TextGenerator(OutputSink& sink) : out_(sink) {}
 
@@ -27,70 +28,22 @@ class TextGenerator final : public librevenge::RVNGTextInterface, public DirectT
 
     void InsertUtf8(std::string_view text) override { Put(text); }
     bool ReadsProperties() const override { return false; }
-
-    void setDocumentMetaData(const librevenge::RVNGPropertyList&) override {}
-    void startDocument(const librevenge::RVNGPropertyList&) override {}
     void endDocument() override;
-    void definePageStyle(const librevenge::RVNGPropertyList&) override {}
-    void defineEmbeddedFont(const librevenge::RVNGPropertyList&) override {}
-    void openPageSpan(const librevenge::RVNGPropertyList&) override {}
-    void closePageSpan() override {}
     void openHeader(const librevenge::RVNGPropertyList&) override { OpenPart(Part::kHead); }
     void closeHeader() override { ClosePart(Part::kHead); }
     void openFooter(const librevenge::RVNGPropertyList&) override { OpenPart(Part::kFoot); }
     void closeFooter() override { ClosePart(Part::kFoot); }
-    void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
-    void openParagraph(const librevenge::RVNGPropertyList&) override {}
     void closeParagraph() override { Put("\n"); }
-    void defineCharacterStyle(const librevenge::RVNGPropertyList&) override {}
-    void openSpan(const librevenge::RVNGPropertyList&) override {}
-    void closeSpan() override {}
-    void openLink(const librevenge::RVNGPropertyList&) override {}
-    void closeLink() override {}
-    void defineSectionStyle(const librevenge::RVNGPropertyList&) override {}
-    void openSection(const librevenge::RVNGPropertyList&) override {}
-    void closeSection() override {}
     void insertTab() override { Put("\t"); }
     void insertSpace() override { Put(" "); }
     void insertText(const librevenge::RVNGString& text) override {
         Put(std::string_view(text.cstr(), text.size()));
     }
     void insertLineBreak() override { Put("\n"); }
-    void insertField(const librevenge::RVNGPropertyList&) override {}
-    void openOrderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void openUnorderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void closeOrderedListLevel() override {}
-    void closeUnorderedListLevel() override {}
-    void openListElement(const librevenge::RVNGPropertyList&) override {}
-    void closeListElement() override {}
     void openFootnote(const librevenge::RVNGPropertyList&) override;
     void closeFootnote() override { ClosePart(Part::kNote); }
     void openEndnote(const librevenge::RVNGPropertyList& p) override { openFootnote(p); }
     void closeEndnote() override { closeFootnote(); }
-    void openComment(const librevenge::RVNGPropertyList&) override {}
-    void closeComment() override {}
-    void openTextBox(const librevenge::RVNGPropertyList&) override {}
-    void closeTextBox() override {}
-    void openTable(const librevenge::RVNGPropertyList&) override {}
-    void openTableRow(const librevenge::RVNGPropertyList&) override {}
-    void closeTableRow() override {}
-    void openTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTableCell() override {}
-    void insertCoveredTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTable() override {}
-    void openFrame(const librevenge::RVNGPropertyList&) override {}
-    void closeFrame() override {}
-    void insertBinaryObject(const librevenge::RVNGPropertyList&) override {}
-    void insertEquation(const librevenge::RVNGPropertyList&) override {}
-    void openGroup(const librevenge::RVNGPropertyList&) override {}
-    void closeGroup() override {}
-    void defineGraphicStyle(const librevenge::RVNGPropertyList&) override {}
-    void drawRectangle(const librevenge::RVNGPropertyList&) override {}
-    void drawEllipse(const librevenge::RVNGPropertyList&) override {}
-    void drawPolygon(const librevenge::RVNGPropertyList&) override {}
-    void drawPolyline(const librevenge::RVNGPropertyList&) override {}
-    void drawPath(const librevenge::RVNGPropertyList&) override {}
-    void drawConnector(const librevenge::RVNGPropertyList&) override {}
 
   private:
     // A head, foot or note being written, held until it ends.
