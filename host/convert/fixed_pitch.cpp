@@ -1,5 +1,7 @@
 #include "host/convert/fixed_pitch.h"
 
+#include <array>
+
 namespace convert {
 namespace {
 
@@ -13,27 +15,41 @@ bool BoxOrBlockAt(std::string_view text, size_t i) {
     return second == 0x94 || second == 0x95 || (second == 0x96 && third <= 0x9F);
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
+// The bytes that can change the scan's state other than as a character of
+// a word does: the blanks and the first byte of a box or block character.
+constexpr std::array<bool, 256> kStopsWord = [] {
+    std::array<bool, 256> stops{};
+    stops[' '] = stops['\t'] = stops['\n'] = stops[0xE2] = true;
+    return stops;
+}();
 
 }  // namespace
 
+// One pass: a word's bytes after its first change nothing, and are skipped
+// as a run.
 void FixedPitchScan::Feed(std::string_view text) {
-    for (size_t i = 0; i < text.size() && !found_; ++i) {
-        if (BoxOrBlockAt(text, i)) {
+    const size_t size = text.size();
+    for (size_t i = 0; i < size && !found_;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') {
+            ++spaces_;
+            ++i;
+            continue;
+        }
+        if (c == '\t' || c == '\n') {
+            // What a tab leads to is placed by its stop; a line break starts afresh.
+            spaces_ = 0;
+            wordBefore_ = false;
+            ++i;
+            continue;
+        }
+        if (BoxOrBlockAt(text, i) || (wordBefore_ && spaces_ >= kAligningSpaces)) {
             found_ = true;
             break;
         }
-        const char c = text[i];
-        if (c == ' ') {
-            ++spaces_;
-            continue;
-        }
-        if (!IsBlank(c) && wordBefore_ && spaces_ >= kAligningSpaces) found_ = true;
         spaces_ = 0;
-        // What a tab leads to is placed by its stop; a line break starts afresh.
-        wordBefore_ = !IsBlank(c);
+        wordBefore_ = true;
+        for (++i; i < size && !kStopsWord[static_cast<unsigned char>(text[i])];) ++i;
     }
 }
 

@@ -107,9 +107,8 @@ void HtmlGenerator::closeParagraph() {
 
 void HtmlGenerator::WriteParagraph(Flow& flow) {
     if (!flow.paragraph) return;
-    const html::RenderedParagraph rendered =
-        html::RenderParagraph(*flow.paragraph, spans_, classes_);
-    *flow.out += rendered.html;
+    const html::ParagraphRendering rendered =
+        html::RenderParagraph(*flow.paragraph, spans_, classes_, *flow.out, lines_);
     if (flow.out == &body_) bodySpill_.Take(body_);
     if (flow.out == &header_) headerSpill_.Take(header_);
     tabReach_ = std::max(tabReach_, rendered.tabReach);
@@ -118,20 +117,21 @@ void HtmlGenerator::WriteParagraph(Flow& flow) {
 }
 
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
-    html::SpanClass span;
-    span.style = html::SpanStyleOf(properties);
-    if (span.style == html::SpanStyle{}) {
+    html::SpanStyle style = html::SpanStyleOf(properties);
+    if (style == html::SpanStyle{}) {
         Current().span = -1;  // plain text needs no element
         return;
     }
-    if (!span.style.underline.empty() && span.style.underline != "solid") {
-        span.underlineName = underlineClasses_.For("text-decoration-style:" + span.style.underline);
+    std::string underlineName;
+    if (!style.underline.empty() && style.underline != "solid") {
+        underlineName = underlineClasses_.For("text-decoration-style:" + style.underline);
     }
     const auto same = [&](const html::SpanClass& other) {
-        return other.style == span.style && other.underlineName == span.underlineName;
+        return other.style == style && other.underlineName == underlineName;
     };
     auto found = std::find_if(spans_.begin(), spans_.end(), same);
-    if (found == spans_.end()) found = spans_.insert(spans_.end(), span);
+    if (found == spans_.end())
+        found = spans_.emplace(spans_.end(), std::move(style), std::move(underlineName));
     Current().span = static_cast<int>(found - spans_.begin());
 }
 
@@ -139,9 +139,22 @@ void HtmlGenerator::closeSpan() {
     Current().span = -1;
 }
 
-void HtmlGenerator::AddRun(html::Run::Kind kind, std::string text) {
+void HtmlGenerator::AddRun(html::Run::Kind kind, std::string_view text) {
     html::Paragraph& paragraph = OpenParagraph();
     const int span = Current().span;
+    switch (kind) {
+        case html::Run::Kind::kText:
+            paragraph.fixedPitch.Feed(text);
+            break;
+        case html::Run::Kind::kTab:
+            paragraph.fixedPitch.Feed("\t");
+            break;
+        case html::Run::Kind::kLineBreak:
+            paragraph.fixedPitch.Feed("\n");
+            break;
+        case html::Run::Kind::kMarkup:
+            break;
+    }
     // Text of one span goes on in the same run.
     if (kind == html::Run::Kind::kText && !paragraph.runs.empty()) {
         html::Run& last = paragraph.runs.back();
@@ -150,7 +163,7 @@ void HtmlGenerator::AddRun(html::Run::Kind kind, std::string text) {
             return;
         }
     }
-    paragraph.runs.push_back({kind, std::move(text), span});
+    paragraph.runs.push_back({kind, std::string(text), span});
 }
 
 void HtmlGenerator::insertTab() {
@@ -166,7 +179,7 @@ void HtmlGenerator::insertText(const librevenge::RVNGString& text) {
 }
 
 void HtmlGenerator::InsertUtf8(std::string_view text) {
-    AddRun(html::Run::Kind::kText, std::string(text));
+    AddRun(html::Run::Kind::kText, text);
 }
 
 void HtmlGenerator::insertLineBreak() {

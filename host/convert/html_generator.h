@@ -113,7 +113,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     void CloseFlow();
     Flow& Current() { return flows_.back(); }
     html::Paragraph& OpenParagraph();  // the one open, or a new plain one
-    void AddRun(html::Run::Kind kind, std::string text);
+    void AddRun(html::Run::Kind kind, std::string_view text);
     void WriteParagraph(Flow& flow);
 
     std::string title_;
@@ -123,6 +123,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     html::PageClasses classes_;
     html::ClassNames underlineClasses_{"u"};
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
+    std::string lines_;                   // a paragraph with tabs, as it is laid out
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
     // The head and the body: they follow the style sheet, which is known
