@@ -19,6 +19,7 @@ constexpr double kWidestText = 10.0;
 constexpr double kPagePadding = 0.5;
 // The room a page keeps beyond the furthest stop of its tab layouts.
 constexpr double kLastPieceRoom = 1.0;
+constexpr size_t kHeldFormats = 4096;
 
 constexpr const char* kPageRules =
     "html{background:#fff;color:#000}\n"
@@ -99,6 +100,28 @@ void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties
     WriteParagraph(flow);
     flow.paragraph.emplace();
     flow.paragraph->format = html::ParagraphStyleOf(properties);
+}
+
+void HtmlGenerator::OpenParagraphOf(std::string_view key,
+                                    const librevenge::RVNGPropertyList& properties) {
+    // A damaged document with very many formats makes them again after a while.
+    if (formatsByKey_.size() >= kHeldFormats) formatsByKey_.clear();
+    auto [held, made] = formatsByKey_.try_emplace(std::string(key));
+    if (made) held->second = html::ParagraphStyleOf(properties);
+    Flow& flow = Current();
+    WriteParagraph(flow);
+    flow.paragraph.emplace();
+    flow.paragraph->format = held->second;
+}
+
+void HtmlGenerator::OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) {
+    const auto held = spansByKey_.find(key);
+    if (held != spansByKey_.end()) {
+        Current().span = held->second;
+        return;
+    }
+    openSpan(properties);
+    spansByKey_.emplace(key, Current().span);
 }
 
 void HtmlGenerator::closeParagraph() {

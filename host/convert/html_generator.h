@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/convert/html_paragraph.h"
@@ -33,6 +34,9 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
 
     void InsertUtf8(std::string_view text) override;
     bool ReadsProperties() const override { return true; }
+    void OpenParagraphOf(std::string_view key,
+                         const librevenge::RVNGPropertyList& properties) override;
+    void OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) override;
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
     void startDocument(const librevenge::RVNGPropertyList&) override {}
@@ -123,6 +127,9 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     html::PageClasses classes_;
     html::ClassNames underlineClasses_{"u"};
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
+    // What the listener's keys gave: a paragraph format, a span index or -1.
+    std::unordered_map<std::string, html::ParagraphStyle> formatsByKey_;
+    std::unordered_map<uint64_t, int> spansByKey_;
     std::string lines_;                   // a paragraph with tabs, as it is laid out
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout

@@ -27,6 +27,13 @@ class TextGenerator final : public librevenge::RVNGTextInterface, public DirectT
 
     void InsertUtf8(std::string_view text) override { Put(text); }
     bool ReadsProperties() const override { return false; }
+    void OpenParagraphOf(std::string_view,
+                         const librevenge::RVNGPropertyList& properties) override {
+        openParagraph(properties);
+    }
+    void OpenSpanOf(uint64_t, const librevenge::RVNGPropertyList& properties) override {
+        openSpan(properties);
+    }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList&) override {}
     void startDocument(const librevenge::RVNGPropertyList&) override {}
