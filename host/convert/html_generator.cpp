@@ -65,7 +65,7 @@ HtmlGenerator::HtmlGenerator(const OutputSettings& settings)
                                               : DocumentTitle(settings.origin)),
       description_(DocumentDescription(settings.origin)),
       paper_(settings.paper) {
-    flows_.push_back({&body_, std::nullopt, -1});
+    flows_.emplace_back(&body_);
 }
 
 void HtmlGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& properties) {
@@ -80,7 +80,7 @@ void HtmlGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& prop
 }
 
 void HtmlGenerator::OpenFlow(std::string& out) {
-    flows_.push_back({&out, std::nullopt, -1});
+    flows_.emplace_back(&out);
 }
 
 void HtmlGenerator::CloseFlow() {
@@ -91,15 +91,22 @@ void HtmlGenerator::CloseFlow() {
 
 html::Paragraph& HtmlGenerator::OpenParagraph() {
     Flow& flow = Current();
-    if (!flow.paragraph) openParagraph({});
-    return *flow.paragraph;
+    if (!flow.open) openParagraph({});
+    return flow.paragraph;
+}
+
+html::Paragraph& HtmlGenerator::StartParagraph(Flow& flow) {
+    WriteParagraph(flow);
+    flow.open = true;
+    html::Paragraph& paragraph = flow.paragraph;
+    paragraph.runs.clear();
+    paragraph.text.clear();
+    paragraph.fixedPitch = {};
+    return paragraph;
 }
 
 void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties) {
-    Flow& flow = Current();
-    WriteParagraph(flow);
-    flow.paragraph.emplace();
-    flow.paragraph->format = html::ParagraphStyleOf(properties);
+    StartParagraph(Current()).format = html::ParagraphStyleOf(properties);
 }
 
 void HtmlGenerator::OpenParagraphOf(std::string_view key,
@@ -108,10 +115,7 @@ void HtmlGenerator::OpenParagraphOf(std::string_view key,
     if (formatsByKey_.size() >= kHeldFormats) formatsByKey_.clear();
     auto [held, made] = formatsByKey_.try_emplace(std::string(key));
     if (made) held->second = html::ParagraphStyleOf(properties);
-    Flow& flow = Current();
-    WriteParagraph(flow);
-    flow.paragraph.emplace();
-    flow.paragraph->format = held->second;
+    StartParagraph(Current()).format = held->second;
 }
 
 void HtmlGenerator::OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) {
@@ -129,14 +133,14 @@ void HtmlGenerator::closeParagraph() {
 }
 
 void HtmlGenerator::WriteParagraph(Flow& flow) {
-    if (!flow.paragraph) return;
+    if (!flow.open) return;
     const html::ParagraphRendering rendered =
-        html::RenderParagraph(*flow.paragraph, spans_, classes_, *flow.out, lines_);
+        html::RenderParagraph(flow.paragraph, spans_, classes_, *flow.out, lines_);
     if (flow.out == &body_) bodySpill_.Take(body_);
     if (flow.out == &header_) headerSpill_.Take(header_);
     tabReach_ = std::max(tabReach_, rendered.tabReach);
     tabbed_ = tabbed_ || rendered.tabbed;
-    flow.paragraph.reset();
+    flow.open = false;
 }
 
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
@@ -182,11 +186,13 @@ void HtmlGenerator::AddRun(html::Run::Kind kind, std::string_view text) {
     if (kind == html::Run::Kind::kText && !paragraph.runs.empty()) {
         html::Run& last = paragraph.runs.back();
         if (last.kind == kind && last.span == span) {
-            last.text += text;
+            paragraph.text += text;
+            last.size += text.size();
             return;
         }
     }
-    paragraph.runs.push_back({kind, std::string(text), span});
+    paragraph.runs.push_back({kind, paragraph.text.size(), text.size(), span});
+    paragraph.text += text;
 }
 
 void HtmlGenerator::insertTab() {

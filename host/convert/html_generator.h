@@ -8,7 +8,6 @@
 #include <librevenge/librevenge.h>
 
 #include <deque>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,9 +106,12 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
   private:
     // Where text goes: the body, the running head or foot, or a note; the
     // last one opened takes it until it closes.
+    // A paragraph's room is kept for the next one.
     struct Flow {
+        explicit Flow(std::string* into) : out(into) {}
         std::string* out;
-        std::optional<html::Paragraph> paragraph;
+        html::Paragraph paragraph;
+        bool open = false;  // paragraph is open
         int span = -1;
     };
 
@@ -117,6 +119,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     void CloseFlow();
     Flow& Current() { return flows_.back(); }
     html::Paragraph& OpenParagraph();  // the one open, or a new plain one
+    html::Paragraph& StartParagraph(Flow& flow);  // the one open written first
     void AddRun(html::Run::Kind kind, std::string_view text);
     void WriteParagraph(Flow& flow);
 

@@ -118,7 +118,8 @@ namespace {
 
 class Writer {
   public:
-    Writer(const std::vector<SpanClass>& spans, std::string& out) : spans_(spans), out_(out) {}
+    Writer(const std::vector<SpanClass>& spans, std::string_view text, std::string& out)
+        : spans_(spans), text_(text), out_(out) {}
 
     // Runs of one span in one element; tabs are not among them.
     void Runs(std::span<const Run> runs) {
@@ -134,12 +135,13 @@ class Writer {
 
   private:
     void Content(const Run& run, const SpanClass* format) {
+        const std::string_view text = text_.substr(run.begin, run.size);
         switch (run.kind) {
             case Run::Kind::kText:
                 if (format != nullptr && format->style.wordsOnly) {
-                    WordsUnderlined(run.text, *format);
+                    WordsUnderlined(text, *format);
                 } else {
-                    AppendEscaped(out_, run.text, Markup::kHtmlText);
+                    AppendEscaped(out_, text, Markup::kHtmlText);
                 }
                 break;
             case Run::Kind::kTab:
@@ -149,28 +151,29 @@ class Writer {
                 out_ += "<br/>";
                 break;
             case Run::Kind::kMarkup:
-                out_ += run.text;
+                out_ += text;
                 break;
         }
     }
 
     // Each run of other characters than spaces in an underline of its own,
     // the spaces between them outside.
-    void WordsUnderlined(const std::string& text, const SpanClass& format) {
+    void WordsUnderlined(std::string_view text, const SpanClass& format) {
         const std::string& open = format.underlineTag;
         for (size_t i = 0; i < text.size();) {
             const size_t end = text[i] == ' ' ? text.find_first_not_of(' ', i) : text.find(' ', i);
             const bool word = text[i] != ' ';
             if (word) out_ += open;
-            AppendEscaped(out_, std::string_view(text).substr(i, end - i), Markup::kHtmlText);
+            AppendEscaped(out_, text.substr(i, end - i), Markup::kHtmlText);
             if (word) out_ += "</u>";
-            i = end == std::string::npos ? text.size() : end;
+            i = end == std::string_view::npos ? text.size() : end;
         }
     }
 
     static constexpr const char* kLiteralTab = "\t";
 
     const std::vector<SpanClass>& spans_;
+    std::string_view text_;
     std::string& out_;
 };
 
@@ -361,7 +364,7 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
         out += classes;
         if (fixedPitch) out += " fixed";
         out += "\">";
-        Writer writer(spans, out);
+        Writer writer(spans, paragraph.text, out);
         if (runs.empty()) out += "<br/>";  // a blank line keeps its height
         writer.Runs(runs);
         out += "</p>\n";
@@ -370,7 +373,7 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
     // Each line from its own start: the first indented, the others at the margin.
     std::string& lines = scratch;
     lines.clear();
-    Writer writer(spans, lines);
+    Writer writer(spans, paragraph.text, lines);
     double start = paragraph.format.textIndent;
     double reach = 0.0;
     size_t begin = 0;

@@ -75,13 +75,17 @@ SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties);
 struct Run {
     enum class Kind { kText, kTab, kLineBreak, kMarkup };
     Kind kind = Kind::kText;
-    std::string text;  // kText: plain text; kMarkup: HTML written as it is
-    int span = -1;     // index of the span format around it, or -1
+    // kText: plain text; kMarkup: HTML written as it is; where it lies in
+    // the paragraph's text.
+    size_t begin = 0;
+    size_t size = 0;
+    int span = -1;  // index of the span format around it, or -1
 };
 
 struct Paragraph {
     ParagraphStyle format;
     std::vector<Run> runs;
+    std::string text;  // the runs' text, one after the other
     // The fixed-pitch rule over the runs' text as it was added: a tab as a
     // tab, a line break as LF, markup apart.
     FixedPitchScan fixedPitch;
