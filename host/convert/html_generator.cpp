@@ -101,7 +101,7 @@ html::Paragraph& HtmlGenerator::StartParagraph(Flow& flow) {
     html::Paragraph& paragraph = flow.paragraph;
     paragraph.runs.clear();
     paragraph.text.clear();
-    paragraph.fixedPitch = {};
+    paragraph.markup.clear();
     return paragraph;
 }
 
@@ -169,19 +169,6 @@ void HtmlGenerator::closeSpan() {
 void HtmlGenerator::AddRun(html::Run::Kind kind, std::string_view text) {
     html::Paragraph& paragraph = OpenParagraph();
     const int span = Current().span;
-    switch (kind) {
-        case html::Run::Kind::kText:
-            paragraph.fixedPitch.Feed(text);
-            break;
-        case html::Run::Kind::kTab:
-            paragraph.fixedPitch.Feed("\t");
-            break;
-        case html::Run::Kind::kLineBreak:
-            paragraph.fixedPitch.Feed("\n");
-            break;
-        case html::Run::Kind::kMarkup:
-            break;
-    }
     // Text of one span goes on in the same run.
     if (kind == html::Run::Kind::kText && !paragraph.runs.empty()) {
         html::Run& last = paragraph.runs.back();
@@ -190,6 +177,20 @@ void HtmlGenerator::AddRun(html::Run::Kind kind, std::string_view text) {
             last.size += text.size();
             return;
         }
+    }
+    switch (kind) {
+        case html::Run::Kind::kText:
+            break;
+        case html::Run::Kind::kTab:
+            text = "\t";
+            break;
+        case html::Run::Kind::kLineBreak:
+            text = "\n";
+            break;
+        case html::Run::Kind::kMarkup:
+            paragraph.runs.push_back({kind, paragraph.markup.size(), text.size(), span});
+            paragraph.markup += text;
+            return;
     }
     paragraph.runs.push_back({kind, paragraph.text.size(), text.size(), span});
     paragraph.text += text;

@@ -118,8 +118,8 @@ namespace {
 
 class Writer {
   public:
-    Writer(const std::vector<SpanClass>& spans, std::string_view text, std::string& out)
-        : spans_(spans), text_(text), out_(out) {}
+    Writer(const std::vector<SpanClass>& spans, const Paragraph& paragraph, std::string& out)
+        : spans_(spans), text_(paragraph.text), markup_(paragraph.markup), out_(out) {}
 
     // Runs of one span in one element; tabs are not among them.
     void Runs(std::span<const Run> runs) {
@@ -135,15 +135,16 @@ class Writer {
 
   private:
     void Content(const Run& run, const SpanClass* format) {
-        const std::string_view text = text_.substr(run.begin, run.size);
         switch (run.kind) {
-            case Run::Kind::kText:
+            case Run::Kind::kText: {
+                const std::string_view text = text_.substr(run.begin, run.size);
                 if (format != nullptr && format->style.wordsOnly) {
                     WordsUnderlined(text, *format);
                 } else {
                     AppendEscaped(out_, text, Markup::kHtmlText);
                 }
                 break;
+            }
             case Run::Kind::kTab:
                 out_ += kLiteralTab;
                 break;
@@ -151,7 +152,7 @@ class Writer {
                 out_ += "<br/>";
                 break;
             case Run::Kind::kMarkup:
-                out_ += text;
+                out_ += markup_.substr(run.begin, run.size);
                 break;
         }
     }
@@ -174,6 +175,7 @@ class Writer {
 
     const std::vector<SpanClass>& spans_;
     std::string_view text_;
+    std::string_view markup_;
     std::string& out_;
 };
 
@@ -354,7 +356,7 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
                                    PageClasses& pageClasses, std::string& out,
                                    std::string& scratch) {
     ParagraphRendering rendered;
-    const bool fixedPitch = paragraph.fixedPitch.found();
+    const bool fixedPitch = LaidOutForFixedPitch(paragraph.text);
     const std::string& classes = pageClasses.Paragraph(paragraph.format, fixedPitch);
     const std::span<const Run> runs(paragraph.runs);
     const bool tabbed = std::any_of(runs.begin(), runs.end(),
@@ -364,7 +366,7 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
         out += classes;
         if (fixedPitch) out += " fixed";
         out += "\">";
-        Writer writer(spans, paragraph.text, out);
+        Writer writer(spans, paragraph, out);
         if (runs.empty()) out += "<br/>";  // a blank line keeps its height
         writer.Runs(runs);
         out += "</p>\n";
@@ -373,7 +375,7 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
     // Each line from its own start: the first indented, the others at the margin.
     std::string& lines = scratch;
     lines.clear();
-    Writer writer(spans, paragraph.text, lines);
+    Writer writer(spans, paragraph, lines);
     double start = paragraph.format.textIndent;
     double reach = 0.0;
     size_t begin = 0;

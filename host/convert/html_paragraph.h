@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/convert/fixed_pitch.h"
 
 namespace convert::html {
 
@@ -75,8 +74,8 @@ SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties);
 struct Run {
     enum class Kind { kText, kTab, kLineBreak, kMarkup };
     Kind kind = Kind::kText;
-    // kText: plain text; kMarkup: HTML written as it is; where it lies in
-    // the paragraph's text.
+    // Where the run lies in the paragraph's text (kText, and a tab or line
+    // break as its character) or its markup (kMarkup: HTML written as it is).
     size_t begin = 0;
     size_t size = 0;
     int span = -1;  // index of the span format around it, or -1
@@ -85,10 +84,10 @@ struct Run {
 struct Paragraph {
     ParagraphStyle format;
     std::vector<Run> runs;
-    std::string text;  // the runs' text, one after the other
-    // The fixed-pitch rule over the runs' text as it was added: a tab as a
+    // The paragraph's own text, what the fixed-pitch rule reads: a tab as a
     // tab, a line break as LF, markup apart.
-    FixedPitchScan fixedPitch;
+    std::string text;
+    std::string markup;
 };
 
 // The classes a page's paragraphs are given, by their declarations.
