@@ -118,7 +118,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     void OpenFlow(std::string& out);
     void CloseFlow();
     Flow& Current() { return flows_.back(); }
-    html::Paragraph& OpenParagraph();  // the one open, or a new plain one
+    html::Paragraph& OpenParagraph();             // the one open, or a new plain one
     html::Paragraph& StartParagraph(Flow& flow);  // the one open written first
     void AddRun(html::Run::Kind kind, std::string_view text);
     void WriteParagraph(Flow& flow);
@@ -133,7 +133,7 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface, public DirectT
     // What the listener's keys gave: a paragraph format, a span index or -1.
     std::unordered_map<std::string, html::ParagraphStyle> formatsByKey_;
     std::unordered_map<uint64_t, int> spansByKey_;
-    std::string lines_;                   // a paragraph with tabs, as it is laid out
+    std::string lines_;  // a paragraph with tabs, as it is laid out
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
     // The head and the body: they follow the style sheet, which is known

@@ -21,7 +21,8 @@ constexpr double kFixedPitchSingleLineHeight = 1.1328;
 // value with four decimals, as printf's "%.4f" writes it.
 void AppendNumber(std::string& out, double value) {
     char text[512];  // the widest double written in full
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
     out.append(text, end);
 }
 
@@ -387,8 +388,8 @@ ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector
         begin = i + 1;
         start = 0.0;
     }
-    reach = std::max(reach, WriteLine(runs.subspan(begin), paragraph.format, start, writer, lines,
-                                      pageClasses));
+    reach = std::max(
+        reach, WriteLine(runs.subspan(begin), paragraph.format, start, writer, lines, pageClasses));
     rendered.tabReach = paragraph.format.marginLeft + reach;
     rendered.tabbed = true;
     out += "<p class=\"";

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace convert::html {
 
 // CSS rule bodies, each under a class name of its own: the first one given

@@ -55,7 +55,8 @@ constexpr std::array<std::array<bool, 0x100>, 3> kMayNeedCare = [] {
     std::array<std::array<bool, 0x100>, 3> care{};
     for (size_t column = 0; column < care.size(); ++column) {
         for (unsigned code = 0; code < 0x80; ++code)
-            care[column][code] = kRowOf[code] != kNoRow && kRows[kRowOf[code]].written[column] != kAsItIs;
+            care[column][code] =
+                kRowOf[code] != kNoRow && kRows[kRowOf[code]].written[column] != kAsItIs;
         care[column][0xC2] = true;
     }
     return care;
