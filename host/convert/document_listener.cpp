@@ -322,6 +322,7 @@ void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
     if (paragraphProperties_.size() >= kHeldFormats) paragraphProperties_.clear();
     auto [held, made] = paragraphProperties_.try_emplace(std::move(key));
     if (made) held->second = ParagraphProperties(format);
+    if (direct_ != nullptr) return direct_->OpenParagraphOf(held->first, held->second);
     document_.openParagraph(held->second);
 }
 
@@ -330,6 +331,7 @@ void DocumentListener::WriteSpan(const AttributeSet& attributes) {
     if (!properties_) return document_.openSpan(librevenge::RVNGPropertyList());
     auto [span, made] = spanProperties_.try_emplace(attributes.to_ulong());
     if (made) span->second = SpanProperties(attributes);
+    if (direct_ != nullptr) return direct_->OpenSpanOf(attributes.to_ulong(), span->second);
     document_.openSpan(span->second);
 }
 

@@ -21,6 +21,9 @@ class FixedPitchScan {
     bool found() const { return found_; }
 
   private:
+    void Step(std::string_view text, size_t i);
+    bool Block(const char* bytes);
+
     size_t spaces_ = 0;
     bool wordBefore_ = false;  // a character other than a blank earlier on the line
     bool found_ = false;

@@ -19,6 +19,7 @@ constexpr double kWidestText = 10.0;
 constexpr double kPagePadding = 0.5;
 // The room a page keeps beyond the furthest stop of its tab layouts.
 constexpr double kLastPieceRoom = 1.0;
+constexpr size_t kHeldFormats = 4096;
 
 constexpr const char* kPageRules =
     "html{background:#fff;color:#000}\n"
@@ -64,7 +65,7 @@ HtmlGenerator::HtmlGenerator(const OutputSettings& settings)
                                               : DocumentTitle(settings.origin)),
       description_(DocumentDescription(settings.origin)),
       paper_(settings.paper) {
-    flows_.push_back({&body_, std::nullopt, -1});
+    flows_.emplace_back(&body_);
 }
 
 void HtmlGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& properties) {
@@ -79,7 +80,7 @@ void HtmlGenerator::setDocumentMetaData(const librevenge::RVNGPropertyList& prop
 }
 
 void HtmlGenerator::OpenFlow(std::string& out) {
-    flows_.push_back({&out, std::nullopt, -1});
+    flows_.emplace_back(&out);
 }
 
 void HtmlGenerator::CloseFlow() {
@@ -90,15 +91,41 @@ void HtmlGenerator::CloseFlow() {
 
 html::Paragraph& HtmlGenerator::OpenParagraph() {
     Flow& flow = Current();
-    if (!flow.paragraph) openParagraph({});
-    return *flow.paragraph;
+    if (!flow.open) openParagraph({});
+    return flow.paragraph;
+}
+
+html::Paragraph& HtmlGenerator::StartParagraph(Flow& flow) {
+    WriteParagraph(flow);
+    flow.open = true;
+    html::Paragraph& paragraph = flow.paragraph;
+    paragraph.runs.clear();
+    paragraph.text.clear();
+    paragraph.markup.clear();
+    return paragraph;
 }
 
 void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties) {
-    Flow& flow = Current();
-    WriteParagraph(flow);
-    flow.paragraph.emplace();
-    flow.paragraph->format = html::ParagraphStyleOf(properties);
+    StartParagraph(Current()).format = html::ParagraphStyleOf(properties);
+}
+
+void HtmlGenerator::OpenParagraphOf(std::string_view key,
+                                    const librevenge::RVNGPropertyList& properties) {
+    // A damaged document with very many formats makes them again after a while.
+    if (formatsByKey_.size() >= kHeldFormats) formatsByKey_.clear();
+    auto [held, made] = formatsByKey_.try_emplace(std::string(key));
+    if (made) held->second = html::ParagraphStyleOf(properties);
+    StartParagraph(Current()).format = held->second;
+}
+
+void HtmlGenerator::OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) {
+    const auto held = spansByKey_.find(key);
+    if (held != spansByKey_.end()) {
+        Current().span = held->second;
+        return;
+    }
+    openSpan(properties);
+    spansByKey_.emplace(key, Current().span);
 }
 
 void HtmlGenerator::closeParagraph() {
@@ -106,32 +133,32 @@ void HtmlGenerator::closeParagraph() {
 }
 
 void HtmlGenerator::WriteParagraph(Flow& flow) {
-    if (!flow.paragraph) return;
-    const html::RenderedParagraph rendered =
-        html::RenderParagraph(*flow.paragraph, spans_, classes_);
-    *flow.out += rendered.html;
+    if (!flow.open) return;
+    const html::ParagraphRendering rendered =
+        html::RenderParagraph(flow.paragraph, spans_, classes_, *flow.out, lines_);
     if (flow.out == &body_) bodySpill_.Take(body_);
     if (flow.out == &header_) headerSpill_.Take(header_);
     tabReach_ = std::max(tabReach_, rendered.tabReach);
     tabbed_ = tabbed_ || rendered.tabbed;
-    flow.paragraph.reset();
+    flow.open = false;
 }
 
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
-    html::SpanClass span;
-    span.style = html::SpanStyleOf(properties);
-    if (span.style == html::SpanStyle{}) {
+    html::SpanStyle style = html::SpanStyleOf(properties);
+    if (style == html::SpanStyle{}) {
         Current().span = -1;  // plain text needs no element
         return;
     }
-    if (!span.style.underline.empty() && span.style.underline != "solid") {
-        span.underlineName = underlineClasses_.For("text-decoration-style:" + span.style.underline);
+    std::string underlineName;
+    if (!style.underline.empty() && style.underline != "solid") {
+        underlineName = underlineClasses_.For("text-decoration-style:" + style.underline);
     }
     const auto same = [&](const html::SpanClass& other) {
-        return other.style == span.style && other.underlineName == span.underlineName;
+        return other.style == style && other.underlineName == underlineName;
     };
     auto found = std::find_if(spans_.begin(), spans_.end(), same);
-    if (found == spans_.end()) found = spans_.insert(spans_.end(), span);
+    if (found == spans_.end())
+        found = spans_.emplace(spans_.end(), std::move(style), std::move(underlineName));
     Current().span = static_cast<int>(found - spans_.begin());
 }
 
@@ -139,18 +166,34 @@ void HtmlGenerator::closeSpan() {
     Current().span = -1;
 }
 
-void HtmlGenerator::AddRun(html::Run::Kind kind, std::string text) {
+void HtmlGenerator::AddRun(html::Run::Kind kind, std::string_view text) {
     html::Paragraph& paragraph = OpenParagraph();
     const int span = Current().span;
     // Text of one span goes on in the same run.
     if (kind == html::Run::Kind::kText && !paragraph.runs.empty()) {
         html::Run& last = paragraph.runs.back();
         if (last.kind == kind && last.span == span) {
-            last.text += text;
+            paragraph.text += text;
+            last.size += text.size();
             return;
         }
     }
-    paragraph.runs.push_back({kind, std::move(text), span});
+    switch (kind) {
+        case html::Run::Kind::kText:
+            break;
+        case html::Run::Kind::kTab:
+            text = "\t";
+            break;
+        case html::Run::Kind::kLineBreak:
+            text = "\n";
+            break;
+        case html::Run::Kind::kMarkup:
+            paragraph.runs.push_back({kind, paragraph.markup.size(), text.size(), span});
+            paragraph.markup += text;
+            return;
+    }
+    paragraph.runs.push_back({kind, paragraph.text.size(), text.size(), span});
+    paragraph.text += text;
 }
 
 void HtmlGenerator::insertTab() {
@@ -166,7 +209,7 @@ void HtmlGenerator::insertText(const librevenge::RVNGString& text) {
 }
 
 void HtmlGenerator::InsertUtf8(std::string_view text) {
-    AddRun(html::Run::Kind::kText, std::string(text));
+    AddRun(html::Run::Kind::kText, text);
 }
 
 void HtmlGenerator::insertLineBreak() {

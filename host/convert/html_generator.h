@@ -8,8 +8,8 @@
 #include <librevenge/librevenge.h>
 
 #include <deque>
-#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/convert/html_paragraph.h"
@@ -34,6 +34,9 @@ class HtmlGenerator final : public QuietTextInterface, public DirectText {
 
     void InsertUtf8(std::string_view text) override;
     bool ReadsProperties() const override { return true; }
+    void OpenParagraphOf(std::string_view key,
+                         const librevenge::RVNGPropertyList& properties) override;
+    void OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) override;
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
     void endDocument() override;
@@ -63,17 +66,21 @@ class HtmlGenerator final : public QuietTextInterface, public DirectText {
   private:
     // Where text goes: the body, the running head or foot, or a note; the
     // last one opened takes it until it closes.
+    // A paragraph's room is kept for the next one.
     struct Flow {
+        explicit Flow(std::string* into) : out(into) {}
         std::string* out;
-        std::optional<html::Paragraph> paragraph;
+        html::Paragraph paragraph;
+        bool open = false;  // paragraph is open
         int span = -1;
     };
 
     void OpenFlow(std::string& out);
     void CloseFlow();
     Flow& Current() { return flows_.back(); }
-    html::Paragraph& OpenParagraph();  // the one open, or a new plain one
-    void AddRun(html::Run::Kind kind, std::string text);
+    html::Paragraph& OpenParagraph();             // the one open, or a new plain one
+    html::Paragraph& StartParagraph(Flow& flow);  // the one open written first
+    void AddRun(html::Run::Kind kind, std::string_view text);
     void WriteParagraph(Flow& flow);
 
     std::string title_;
@@ -83,6 +90,10 @@ class HtmlGenerator final : public QuietTextInterface, public DirectText {
     html::PageClasses classes_;
     html::ClassNames underlineClasses_{"u"};
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
+    // What the listener's keys gave: a paragraph format, a span index or -1.
+    std::unordered_map<std::string, html::ParagraphStyle> formatsByKey_;
+    std::unordered_map<uint64_t, int> spansByKey_;
+    std::string lines_;  // a paragraph with tabs, as it is laid out
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
     // The head and the body: they follow the style sheet, which is known

@@ -1,8 +1,10 @@
 #include "host/convert/html_paragraph.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <span>
 
 #include "host/convert/fixed_pitch.h"
 #include "host/convert/markup_escaping.h"
@@ -16,9 +18,17 @@ namespace {
 constexpr double kSingleLineHeight = 1.15;
 constexpr double kFixedPitchSingleLineHeight = 1.1328;
 
+// value with four decimals, as printf's "%.4f" writes it.
+void AppendNumber(std::string& out, double value) {
+    char text[512];  // the widest double written in full
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
+    out.append(text, end);
+}
+
 std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string text;
+    AppendNumber(text, value);
     return text;
 }
 
@@ -78,64 +88,64 @@ Value Lookup(const Pair<Value> (&table)[N], const std::string& key, Value otherw
     return otherwise;
 }
 
-// The elements of a span format, outermost first, and their ends.
-std::string OpeningTags(const SpanClass& format) {
-    const SpanStyle& style = format.style;
-    std::string tags;
-    if (style.bold) tags += "<strong>";
-    if (style.italic) tags += "<em>";
-    if (!style.underline.empty() && !style.wordsOnly) {
-        tags += format.underlineName.empty() ? "<u>" : "<u class=\"" + format.underlineName + "\">";
-    }
-    if (style.struck) tags += "<s>";
+}  // namespace
+
+// The elements of a span format, outermost first, and their ends: made once
+// for the format.
+SpanClass::SpanClass(SpanStyle spanStyle, std::string underline)
+    : style(std::move(spanStyle)), underlineName(std::move(underline)) {
+    underlineTag = underlineName.empty() ? "<u>" : "<u class=\"" + underlineName + "\">";
+    if (style.bold) opening += "<strong>";
+    if (style.italic) opening += "<em>";
+    if (!style.underline.empty() && !style.wordsOnly) opening += underlineTag;
+    if (style.struck) opening += "<s>";
     if (style.super) {
-        tags += "<sup>";
+        opening += "<sup>";
     } else if (style.sub) {
-        tags += "<sub>";
+        opening += "<sub>";
     }
-    return tags;
+    if (style.super) {
+        closing += "</sup>";
+    } else if (style.sub) {
+        closing += "</sub>";
+    }
+    if (style.struck) closing += "</s>";
+    if (!style.underline.empty() && !style.wordsOnly) closing += "</u>";
+    if (style.italic) closing += "</em>";
+    if (style.bold) closing += "</strong>";
 }
 
-std::string ClosingTags(const SpanClass& format) {
-    const SpanStyle& style = format.style;
-    std::string tags;
-    if (style.super) {
-        tags += "</sup>";
-    } else if (style.sub) {
-        tags += "</sub>";
-    }
-    if (style.struck) tags += "</s>";
-    if (!style.underline.empty() && !style.wordsOnly) tags += "</u>";
-    if (style.italic) tags += "</em>";
-    if (style.bold) tags += "</strong>";
-    return tags;
-}
+namespace {
 
 class Writer {
   public:
-    Writer(const std::vector<SpanClass>& spans, std::string& out) : spans_(spans), out_(out) {}
+    Writer(const std::vector<SpanClass>& spans, const Paragraph& paragraph, std::string& out)
+        : spans_(spans), text_(paragraph.text), markup_(paragraph.markup), out_(out) {}
 
-    void Runs(const std::vector<Run>& runs) {
+    // Runs of one span in one element; tabs are not among them.
+    void Runs(std::span<const Run> runs) {
         for (size_t i = 0; i < runs.size();) {
             const int span = runs[i].span;
             const SpanClass* format =
                 span >= 0 && static_cast<size_t>(span) < spans_.size() ? &spans_[span] : nullptr;
-            if (format) out_ += OpeningTags(*format);
+            if (format) out_ += format->opening;
             for (; i < runs.size() && runs[i].span == span; ++i) Content(runs[i], format);
-            if (format) out_ += ClosingTags(*format);
+            if (format) out_ += format->closing;
         }
     }
 
   private:
     void Content(const Run& run, const SpanClass* format) {
         switch (run.kind) {
-            case Run::Kind::kText:
+            case Run::Kind::kText: {
+                const std::string_view text = text_.substr(run.begin, run.size);
                 if (format != nullptr && format->style.wordsOnly) {
-                    WordsUnderlined(run.text, *format);
+                    WordsUnderlined(text, *format);
                 } else {
-                    AppendEscaped(out_, run.text, Markup::kHtmlText);
+                    AppendEscaped(out_, text, Markup::kHtmlText);
                 }
                 break;
+            }
             case Run::Kind::kTab:
                 out_ += kLiteralTab;
                 break;
@@ -143,29 +153,30 @@ class Writer {
                 out_ += "<br/>";
                 break;
             case Run::Kind::kMarkup:
-                out_ += run.text;
+                out_ += markup_.substr(run.begin, run.size);
                 break;
         }
     }
 
     // Each run of other characters than spaces in an underline of its own,
     // the spaces between them outside.
-    void WordsUnderlined(const std::string& text, const SpanClass& format) {
-        const std::string open =
-            format.underlineName.empty() ? "<u>" : "<u class=\"" + format.underlineName + "\">";
+    void WordsUnderlined(std::string_view text, const SpanClass& format) {
+        const std::string& open = format.underlineTag;
         for (size_t i = 0; i < text.size();) {
             const size_t end = text[i] == ' ' ? text.find_first_not_of(' ', i) : text.find(' ', i);
             const bool word = text[i] != ' ';
             if (word) out_ += open;
-            AppendEscaped(out_, std::string_view(text).substr(i, end - i), Markup::kHtmlText);
+            AppendEscaped(out_, text.substr(i, end - i), Markup::kHtmlText);
             if (word) out_ += "</u>";
-            i = end == std::string::npos ? text.size() : end;
+            i = end == std::string_view::npos ? text.size() : end;
         }
     }
 
     static constexpr const char* kLiteralTab = "\t";
 
     const std::vector<SpanClass>& spans_;
+    std::string_view text_;
+    std::string_view markup_;
     std::string& out_;
 };
 
@@ -224,60 +235,31 @@ std::string StopList(const std::vector<Stop>& stops) {
 // its text; the script lays the cells out as text and gives each tab the
 // width that brings the next piece to its stop. Returns the furthest of
 // those stops, from the margin.
-double WriteLine(const std::vector<Run>& runs, const ParagraphStyle& format, double start,
-                 Writer& writer, std::string& out, ClassNames& widths) {
-    std::vector<std::vector<Run>> pieces(1);
-    for (const Run& run : runs) {
-        if (run.kind == Run::Kind::kTab) {
-            pieces.emplace_back();
-        } else {
-            pieces.back().push_back(run);
-        }
-    }
+double WriteLine(std::span<const Run> runs, const ParagraphStyle& format, double start,
+                 Writer& writer, std::string& out, PageClasses& classes) {
     double position = start;
     double reach = 0.0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) out += "<span class=\"tab\">\t</span>";
-        const bool last = i + 1 == pieces.size();
-        if (last) {
+    size_t begin = 0;
+    for (bool first = true;; first = false) {
+        size_t end = begin;
+        while (end < runs.size() && runs[end].kind != Run::Kind::kTab) ++end;
+        if (!first) out += "<span class=\"tab\">\t</span>";
+        if (end == runs.size()) {
             out += "<span class=\"tab-cell tab-last\">";
         } else {
             const double next = NextStop(format.stops, position);
-            out += "<span class=\"tab-cell " + widths.For("min-width:" + Inches(next - position)) +
-                   "\">";
+            out += "<span class=\"tab-cell ";
+            out += classes.Width(next - position);
+            out += "\">";
             position = next;
             reach = std::max(reach, next);
         }
-        writer.Runs(pieces[i]);
+        writer.Runs(runs.subspan(begin, end - begin));
         out += "</span>";
+        if (end == runs.size()) break;
+        begin = end + 1;
     }
     return reach;
-}
-
-bool HasTab(const std::vector<Run>& runs) {
-    return std::any_of(runs.begin(), runs.end(),
-                       [](const Run& run) { return run.kind == Run::Kind::kTab; });
-}
-
-// The paragraph's own text, a line break as LF, for the fixed-pitch rule.
-std::string PlainText(const std::vector<Run>& runs) {
-    std::string text;
-    for (const Run& run : runs) {
-        switch (run.kind) {
-            case Run::Kind::kText:
-                text += run.text;
-                break;
-            case Run::Kind::kTab:
-                text += '\t';
-                break;
-            case Run::Kind::kLineBreak:
-                text += '\n';
-                break;
-            case Run::Kind::kMarkup:
-                break;
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -295,6 +277,21 @@ std::string ClassNames::Rules() const {
     for (const auto& [name, declarations] : rules_)
         rules += "." + name + "{" + declarations + "}\n";
     return rules;
+}
+
+const std::string& PageClasses::Width(double inches) {
+    auto [held, made] = widthNames_.try_emplace(std::bit_cast<uint64_t>(inches), nullptr);
+    if (made) held->second = &widths.For("min-width:" + Inches(inches));
+    return *held->second;
+}
+
+const std::string& PageClasses::Paragraph(const ParagraphStyle& format, bool fixedPitch) {
+    const FormatKey key{std::bit_cast<uint64_t>(format.marginLeft),
+                        std::bit_cast<uint64_t>(format.textIndent),
+                        std::bit_cast<uint64_t>(format.lineHeight), format.align, fixedPitch};
+    auto [held, made] = paragraphNames_.try_emplace(key, nullptr);
+    if (made) held->second = &paragraphs.For(ParagraphDeclarations(format, fixedPitch));
+    return *held->second;
 }
 
 ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties) {
@@ -356,52 +353,59 @@ SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties) {
     return style;
 }
 
-RenderedParagraph RenderParagraph(const Paragraph& paragraph, const std::vector<SpanClass>& spans,
-                                  PageClasses& pageClasses) {
-    RenderedParagraph rendered;
-    std::string& out = rendered.html;
-    const bool fixedPitch = LaidOutForFixedPitch(PlainText(paragraph.runs));
-    std::string classes =
-        pageClasses.paragraphs.For(ParagraphDeclarations(paragraph.format, fixedPitch));
-    if (fixedPitch) classes += " fixed";
-    ClassNames& widths = pageClasses.widths;
-    const bool tabbed = HasTab(paragraph.runs);
+ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector<SpanClass>& spans,
+                                   PageClasses& pageClasses, std::string& out,
+                                   std::string& scratch) {
+    ParagraphRendering rendered;
+    const bool fixedPitch = LaidOutForFixedPitch(paragraph.text);
+    const std::string& classes = pageClasses.Paragraph(paragraph.format, fixedPitch);
+    const std::span<const Run> runs(paragraph.runs);
+    const bool tabbed = std::any_of(runs.begin(), runs.end(),
+                                    [](const Run& run) { return run.kind == Run::Kind::kTab; });
     if (!tabbed) {
-        out = "<p class=\"" + classes + "\">";
-        Writer writer(spans, out);
-        if (paragraph.runs.empty()) out += "<br/>";  // a blank line keeps its height
-        writer.Runs(paragraph.runs);
+        out += "<p class=\"";
+        out += classes;
+        if (fixedPitch) out += " fixed";
+        out += "\">";
+        Writer writer(spans, paragraph, out);
+        if (runs.empty()) out += "<br/>";  // a blank line keeps its height
+        writer.Runs(runs);
         out += "</p>\n";
         return rendered;
     }
     // Each line from its own start: the first indented, the others at the margin.
-    std::string lines;
-    Writer writer(spans, lines);
+    std::string& lines = scratch;
+    lines.clear();
+    Writer writer(spans, paragraph, lines);
     double start = paragraph.format.textIndent;
     double reach = 0.0;
-    std::vector<Run> line;
-    for (const Run& run : paragraph.runs) {
-        if (run.kind != Run::Kind::kLineBreak) {
-            line.push_back(run);
-            continue;
-        }
-        reach = std::max(reach, WriteLine(line, paragraph.format, start, writer, lines, widths));
+    size_t begin = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].kind != Run::Kind::kLineBreak) continue;
+        reach = std::max(reach, WriteLine(runs.subspan(begin, i - begin), paragraph.format, start,
+                                          writer, lines, pageClasses));
         lines += "<br/>";
-        line.clear();
+        begin = i + 1;
         start = 0.0;
     }
-    reach = std::max(reach, WriteLine(line, paragraph.format, start, writer, lines, widths));
+    reach = std::max(
+        reach, WriteLine(runs.subspan(begin), paragraph.format, start, writer, lines, pageClasses));
     rendered.tabReach = paragraph.format.marginLeft + reach;
     rendered.tabbed = true;
-    out = "<p class=\"" + classes + " tabs\"";
+    out += "<p class=\"";
+    out += classes;
+    if (fixedPitch) out += " fixed";
+    out += " tabs\"";
     if (!paragraph.format.stops.empty()) {
         out += " data-stops=\"";
         AppendEscaped(out, StopList(paragraph.format.stops), Markup::kHtmlText);
         out += "\"";
     }
-    out += "><span class=\"tab-box " +
-           widths.For("min-width:" + Inches(reach + kRoomPastLastStop)) + "\">" + lines +
-           "</span></p>\n";
+    out += "><span class=\"tab-box ";
+    out += pageClasses.Width(reach + kRoomPastLastStop);
+    out += "\">";
+    out += lines;
+    out += "</span></p>\n";
     return rendered;
 }
 

@@ -8,9 +8,12 @@
 
 #include <librevenge/librevenge.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace convert::html {
@@ -70,30 +73,51 @@ SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties);
 struct Run {
     enum class Kind { kText, kTab, kLineBreak, kMarkup };
     Kind kind = Kind::kText;
-    std::string text;  // kText: plain text; kMarkup: HTML written as it is
-    int span = -1;     // index of the span format around it, or -1
+    // Where the run lies in the paragraph's text (kText, and a tab or line
+    // break as its character) or its markup (kMarkup: HTML written as it is).
+    size_t begin = 0;
+    size_t size = 0;
+    int span = -1;  // index of the span format around it, or -1
 };
 
 struct Paragraph {
     ParagraphStyle format;
     std::vector<Run> runs;
+    // The paragraph's own text, what the fixed-pitch rule reads: a tab as a
+    // tab, a line break as LF, markup apart.
+    std::string text;
+    std::string markup;
 };
 
 // The classes a page's paragraphs are given, by their declarations.
 struct PageClasses {
     ClassNames paragraphs{"p"};
     ClassNames widths{"w"};  // least widths of tab pieces and boxes
+
+    // The class of a least width; the declarations are made once a value.
+    const std::string& Width(double inches);
+    // The class of a paragraph format; the declarations are made once a format.
+    const std::string& Paragraph(const ParagraphStyle& format, bool fixedPitch);
+
+  private:
+    // The numbers by their bits: -0 and 0 are written apart.
+    std::unordered_map<uint64_t, const std::string*> widthNames_;
+    using FormatKey = std::tuple<uint64_t, uint64_t, uint64_t, std::string, bool>;
+    std::map<FormatKey, const std::string*> paragraphNames_;
 };
 
 // A span format of the page: its elements and the class of an underline
-// other than a solid one.
+// other than a solid one, and the tags made of them.
 struct SpanClass {
+    SpanClass(SpanStyle style, std::string underlineName);
     SpanStyle style;
     std::string underlineName;  // empty for a solid underline or none
+    std::string underlineTag;   // the underline's opening tag
+    std::string opening;        // the elements' tags, outermost first
+    std::string closing;        // their ends
 };
 
-struct RenderedParagraph {
-    std::string html;
+struct ParagraphRendering {
     // How far from the page's left edge the tab layout reaches: the margin
     // plus the furthest stop a tab goes to when the text takes no room; 0
     // without tabs.
@@ -101,10 +125,11 @@ struct RenderedParagraph {
     bool tabbed = false;  // it has tabs, which the page's script places
 };
 
-// The paragraph as one <p> element, a blank one keeping a line's height; in
-// the fixed-pitch face (class "fixed") when its text was laid out for one.
-RenderedParagraph RenderParagraph(const Paragraph& paragraph, const std::vector<SpanClass>& spans,
-                                  PageClasses& classes);
+// The paragraph as one <p> element appended to out, a blank one keeping a
+// line's height; in the fixed-pitch face (class "fixed") when its text was
+// laid out for one. scratch holds the lines of a paragraph with tabs.
+ParagraphRendering RenderParagraph(const Paragraph& paragraph, const std::vector<SpanClass>& spans,
+                                   PageClasses& classes, std::string& out, std::string& scratch);
 
 // The rules of the tab layout, the same for every page.
 std::string TabRules();

@@ -48,12 +48,31 @@ constexpr std::array<uint8_t, 0x100> kRowOf = [] {
     return rows;
 }();
 
+// By context, the bytes that may need care: those with a row whose writing
+// in the context is not the byte itself, and 0xC2, which starts U+0080 to
+// U+00BF. Every other byte is written as it is.
+constexpr std::array<std::array<bool, 0x100>, 3> kMayNeedCare = [] {
+    std::array<std::array<bool, 0x100>, 3> care{};
+    for (size_t column = 0; column < care.size(); ++column) {
+        for (unsigned code = 0; code < 0x80; ++code)
+            care[column][code] =
+                kRowOf[code] != kNoRow && kRows[kRowOf[code]].written[column] != kAsItIs;
+        care[column][0xC2] = true;
+    }
+    return care;
+}();
+
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view text, Markup context) {
     const auto column = static_cast<size_t>(context);
     size_t plain = 0;  // where the bytes written as they are, not yet appended, start
+    const std::array<bool, 0x100>& care = kMayNeedCare[column];
     for (size_t i = 0; i < text.size();) {
+        if (!care[static_cast<unsigned char>(text[i])]) {
+            ++i;
+            continue;
+        }
         // The row of an ASCII character or of one from U+0080 to U+00BF (0xC2
         // and one byte); every other byte is written as it is.
         const auto byte = static_cast<unsigned char>(text[i]);

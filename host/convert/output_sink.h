@@ -2,8 +2,13 @@
 // standard output, or a string.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace librevenge {
+class RVNGPropertyList;
+}
 
 namespace convert {
 
@@ -17,12 +22,18 @@ class OutputSink {
 // What the host's own text and HTML writers take beside the librevenge
 // calls: text that is valid UTF-8 already (librevenge's strings check it
 // again, character by character), and whether they read the properties of
-// paragraphs and spans at all.
+// paragraphs and spans at all. A writer that reads them is given each
+// paragraph and span with the key the listener made its properties from:
+// the same key always comes with the same properties, so what a writer
+// reads from them can be kept by the key.
 class DirectText {
   public:
     virtual ~DirectText() = default;
     virtual void InsertUtf8(std::string_view text) = 0;
     virtual bool ReadsProperties() const = 0;
+    virtual void OpenParagraphOf(std::string_view key,
+                                 const librevenge::RVNGPropertyList& properties) = 0;
+    virtual void OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) = 0;
 };
 
 // The output held whole, in bytes.

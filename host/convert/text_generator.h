@@ -28,6 +28,13 @@ class TextGenerator final : public QuietTextInterface, public DirectText {
 
     void InsertUtf8(std::string_view text) override { Put(text); }
     bool ReadsProperties() const override { return false; }
+    void OpenParagraphOf(std::string_view,
+                         const librevenge::RVNGPropertyList& properties) override {
+        openParagraph(properties);
+    }
+    void OpenSpanOf(uint64_t, const librevenge::RVNGPropertyList& properties) override {
+        openSpan(properties);
+    }
     void endDocument() override;
     void openHeader(const librevenge::RVNGPropertyList&) override { OpenPart(Part::kHead); }
     void closeHeader() override { ClosePart(Part::kHead); }

@@ -4,6 +4,9 @@
 // the flat ODT; the text output's notes after the body.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/convert/document_writer.h"
 #include "host/convert/fixed_pitch.h"
 #include "host/convert/text_formatting.h"
@@ -35,9 +38,45 @@ TEST(FixedPitch, ParagraphsLaidOutForAFixedPitchScreen) {
         {"Line end   \nnext line", false},
         {"Plain prose, tabs\tand all.", false},
         {"", false},
+        // Long text is read eight bytes at a time: the same rule where three
+        // spaces, a box or a blank fall across two such blocks.
+        {"Columns   lined", true},
+        {"abcdefg   h", true},
+        {"abcdef   x and more words after it", true},
+        {"abcdefghijklmn   o", true},
+        {"abcdefgh\u2500 a box at the ninth byte", true},
+        {"abcdefg \u2502 and one after a space", true},
+        {"        Indented by eight spaces, then words  two apart", false},
+        {"One word at a time with single spaces between each of them.", false},
+        {"abcdefgh   \tspaces before a tab past a block", false},
+        {"abcdefgh\t   after a tab past a block", false},
+        {"abcdefg   \nspaces at a line's end past a block", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert::LaidOutForFixedPitch(c.text), c.fixedPitch) << c.text;
+}
+
+// Given in pieces, the spaces before a piece count with those it starts with.
+TEST(FixedPitch, SpacesRunOnAcrossPieces) {
+    const struct {
+        std::vector<const char*> pieces;
+        bool fixedPitch;
+    } cases[] = {
+        {{"abcdefg ", "  x"}, true},
+        {{"abcdefgh  ", " later text"}, true},
+        {{"abcdefgh ", " later text"}, false},
+        {{"abcdefgh  ", "\tpiece after a tab"}, false},
+        {{"        ", "  indent in two pieces"}, false},
+    };
+    for (const auto& c : cases) {
+        convert::FixedPitchScan scan;
+        std::string all;
+        for (const char* piece : c.pieces) {
+            scan.Feed(piece);
+            all += piece;
+        }
+        EXPECT_EQ(scan.found(), c.fixedPitch) << all;
+    }
 }
 
 void Text(RVNGTextInterface& d, const char* text) {
