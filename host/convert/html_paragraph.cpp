@@ -1,9 +1,11 @@
 #include "host/convert/html_paragraph.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "host/convert/fixed_pitch.h"
@@ -18,12 +20,27 @@ namespace {
 constexpr double kSingleLineHeight = 1.15;
 constexpr double kFixedPitchSingleLineHeight = 1.1328;
 
-// value with four decimals, as printf's "%.4f" writes it.
+// value with four decimals, as printf's "%.4f" writes it: through
+// to_chars where the library has it for doubles (the browser build's does
+// not).
 void AppendNumber(std::string& out, double value) {
     char text[512];  // the widest double written in full
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     const auto end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
     out.append(text, end);
+#else
+    const int length = std::snprintf(text, sizeof text, "%.4f", value);
+    out.append(text, size_t(std::clamp(length, 0, int(sizeof text) - 1)));
+#endif
+}
+
+// The bits of value: -0 and 0 are written apart, so they are kept apart.
+uint64_t BitsOf(double value) {
+    uint64_t bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 std::string Number(double value) {
@@ -280,15 +297,14 @@ std::string ClassNames::Rules() const {
 }
 
 const std::string& PageClasses::Width(double inches) {
-    auto [held, made] = widthNames_.try_emplace(std::bit_cast<uint64_t>(inches), nullptr);
+    auto [held, made] = widthNames_.try_emplace(BitsOf(inches), nullptr);
     if (made) held->second = &widths.For("min-width:" + Inches(inches));
     return *held->second;
 }
 
 const std::string& PageClasses::Paragraph(const ParagraphStyle& format, bool fixedPitch) {
-    const FormatKey key{std::bit_cast<uint64_t>(format.marginLeft),
-                        std::bit_cast<uint64_t>(format.textIndent),
-                        std::bit_cast<uint64_t>(format.lineHeight), format.align, fixedPitch};
+    const FormatKey key{BitsOf(format.marginLeft), BitsOf(format.textIndent),
+                        BitsOf(format.lineHeight), format.align, fixedPitch};
     auto [held, made] = paragraphNames_.try_emplace(key, nullptr);
     if (made) held->second = &paragraphs.For(ParagraphDeclarations(format, fixedPitch));
     return *held->second;
