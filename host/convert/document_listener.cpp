@@ -87,7 +87,7 @@ void DocumentListener::ChunkStart() {
 // in one go; a character with a layout meaning ends it.
 void DocumentListener::Text(std::span<const uint16_t> codes) {
     if (!Ready()) return;
-    const auto inRun = [this](uint16_t code, bool afterText) {
+    const auto inRun = [](uint16_t code, bool afterText) {
         return code != kTab && code != kCarriageReturn && code != kLineFeed &&
                (code != kSpace || afterText);
     };
