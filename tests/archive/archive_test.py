@@ -230,8 +230,7 @@ class LocalTest(ArchiveCase):
         self.assertGreater(len(lost), 0)
         for path in lost:
             self.assertEqual(by_path[path]["status"], "converted", path)
-        self.assertIn(f"; {len(lost)} of the converted were written by an attempt whose "
-                      "worker was lost", err)
+        self.assertIn(f"converted ({len(lost)} by an earlier attempt at their chunk)", err)
 
         self.assertEqual((by_path[plain]["status"], by_path[plain]["output"]), ("skipped", None))
         self.assertEqual(by_path[os.path.join(in1, b"blocked/x.msc")]["status"], "failed")
