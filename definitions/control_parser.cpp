@@ -1,13 +1,12 @@
 #include "definitions/control_parser.h"
 
 #include "definitions/format_definitions.h"
+#include "definitions/format_version.h"
 #include "definitions/named_definitions.h"
 #include "interface/output_routines.h"
 
 namespace manuscript {
 namespace {
-
-constexpr uint16_t kVersion1TextStart = 0xFF;
 
 constexpr uint16_t kHeaderTrigger = 8;   // after "PHB"
 constexpr uint16_t kFooterTrigger = 16;  // after "PFB"
@@ -174,10 +173,12 @@ inline LinesResult ReadLines(ReaderCursor& cursor, FilterInstance* inst) {
         if (b == kEndOfData) return {LinesEnd::kDocumentEnd, false, 0};
         uint16_t last = b;  // the last byte read, where the rest-of-line skip starts
         switch (b) {
-            case kVersion1TextStart:
-            case kGroupOpener:
-                // Text starting at a line start: 0xFF in version 1, 0x13 in version 2.
-                if (inst->state.formatVersion == (b == kGroupOpener ? 2 : 1)) {
+            case kVersionTraits[kVersion1].lineTextStart:
+            case kVersionTraits[kVersion2].lineTextStart:
+                // A text that starts at a line start, without a "T" line, in
+                // the version whose byte this is.
+                if (FormatVersionKindOf(inst->state.formatVersion) ==
+                    (b == kVersionTraits[kVersion1].lineTextStart ? kVersion1 : kVersion2)) {
                     UngetByte(cursor);
                     save.scanMode = kBodyText;
                     return {LinesEnd::kText, false, 0};

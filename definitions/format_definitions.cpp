@@ -17,6 +17,24 @@ constexpr uint16_t kNoAttributesBit = 0x8000;
 
 }  // namespace
 
+void ClearTabList(TabList* list) {
+    for (int i = 0; i < kTabListSize; ++i) {
+        list->positions[i] = kNotSet;
+        list->types[i] = kNotSet;
+    }
+}
+
+void ResetFormatBlock(FilterInstance* inst, PendingBlock which) {
+    FormatBlock& block = which == kCBlock ? inst->state.cBlock : inst->state.bBlock;
+    block.attrFlags = 0;
+    block.indentMode = kNotSet;
+    ClearTabList(&block.tabs);
+    block.leftAdjust = kNotSet;
+    block.lineSpacing = kSpacingNotSet;
+    block.alignment = kNotSet;
+    block.tabCount = 0;
+}
+
 uint16_t ConvertAttributeWord(uint16_t word) {
     if (word & kNoAttributesBit) return 0;
     uint16_t bits = 0;

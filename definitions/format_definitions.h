@@ -4,12 +4,37 @@
 
 #include "input/byte_reader.h"
 #include "interface/filter_instance.h"
-#include "paragraph/paragraph_format.h"
 
 namespace manuscript {
 
+// The two pending format blocks: the "C" lines of a paragraph's group, and
+// the "B" lines, which a group without a "CW" line keeps for the next one.
+enum PendingBlock { kCBlock = 0, kBBlock = 1 };
+
+// Every field of the block not set, its tab list empty.
+void ResetFormatBlock(FilterInstance* inst, PendingBlock which);
+
+// Every place of the list empty: no position, no type letter.
+void ClearTabList(TabList* list);
+
 // Where one definition goes: level d of the H or T table, or a pending block.
 enum class DefinitionTarget { kHLevels, kTLevels, kCBlock, kBBlock };
+
+// The type letters that may end a tab list's entry: centred, aligned on a
+// point, aligned on a comma, right. The host's kinds for them are the
+// paragraph format's.
+inline constexpr int16_t kTabCentreLetter = 'C';
+inline constexpr int16_t kTabPointLetter = 'D';
+inline constexpr int16_t kTabCommaLetter = 'I';
+inline constexpr int16_t kTabRightLetter = 'R';
+inline constexpr int16_t kTabTypeLetters[] = {kTabCentreLetter, kTabPointLetter, kTabCommaLetter,
+                                              kTabRightLetter};
+
+constexpr bool IsTabTypeLetter(uint16_t c) {
+    for (int16_t letter : kTabTypeLetters)
+        if (letter == c) return true;
+    return false;
+}
 
 // Reads one definition letter and its value into the target. level (0 to 9)
 // selects the entry of a level table; restoring is set while a saved position

@@ -29,11 +29,48 @@
  * no instance and may be called at any time.
  *
  * Pointers. No entry point checks the instance or reader it is given, except
- * where its comment says so: pass what the earlier steps returned. */
+ * where its comment says so: pass what the earlier steps returned.
+ *
+ * Chunks. Every VwStreamRead starts by telling the host the state in force,
+ * in this order: kPropertyAttribute on for each attribute in force (nothing
+ * for those off); the paragraph format, each setting only where it differs
+ * from what the filter last reported (the first chunk of a document always
+ * brings the alignment, the line spacing and the tab stops); then
+ * ReportCharHeight. So a host may start each chunk afresh from these reports.
+ * A chunk ends at a paragraph break whose ReportBreak answers 1 while no
+ * region is open, or at the document end: never inside a region.
+ *
+ * Regions. One is open at a time. A region of the header part (a running
+ * head or foot) holds the text of one "T" line and ends at its terminator.
+ * An inline region (a note in the text) may hold several paragraphs and ends
+ * where the text closes it. An inline region's start is followed at once by
+ * nine kPropertyAttribute reports, every one off, in the order 2, 6, 12, 3,
+ * 5, 13, 4, 11, 10; at its end the attributes of the text around it come back
+ * unreported. A region of the header part takes its block's attributes
+ * unreported and shows the same nine only when that block turned all nine on
+ * and its text opens by turning them all off; the byte before a region's
+ * offset tells the two apart in every case: "T" in the header part, a digit
+ * or 0x82 in the text.
+ *
+ * Units. Indents and tab positions are whole document units of 1/10 inch,
+ * reported "x 144": in twips, 1/1440 inch. Line spacing is reported
+ * "x 24 / 10": 240 for single spacing. */
 #ifndef MANUSCRIPT_FILTER_H
 #define MANUSCRIPT_FILTER_H
 
 #include <stdint.h>
+
+/* The library's version; the build, its pkg-config file and manuscript-convert
+ * --version take it from here. */
+#define MSF_VERSION_MAJOR 0
+#define MSF_VERSION_MINOR 1
+#define MSF_VERSION_PATCH 0
+#define MSF_VERSION_TEXT_(n) #n
+#define MSF_VERSION_TEXT(n) MSF_VERSION_TEXT_(n)
+/* "MAJOR.MINOR.PATCH" */
+#define MSF_VERSION                     \
+    MSF_VERSION_TEXT(MSF_VERSION_MAJOR) \
+    "." MSF_VERSION_TEXT(MSF_VERSION_MINOR) "." MSF_VERSION_TEXT(MSF_VERSION_PATCH)
 
 /* Marks the filter's exports when the library is built; a host need not
  * define it. Usable from C and C++. */
@@ -115,7 +152,7 @@ typedef struct TabStopRecord {
     int32_t tabType;   /* kTabLeft .. kTabAligned */
     int32_t alignChar; /* for kTabAligned: '.' or ',', else 0 */
     int32_t third;     /* always 0 */
-    int32_t position;  /* tab position x 144 */
+    int32_t position;  /* tab position x 144, in twips */
 } TabStopRecord;
 
 /* ---- Output routines: own arguments, then the two values of VwSetUser ------- */
@@ -145,8 +182,10 @@ typedef void (*ReportCharHeightFn)(uint16_t height, uint32_t user1, uint32_t use
 /* One stop of the list that kPropertyTabsBegin opens; tab lives only during
  * the call. */
 typedef void (*ReportTabStopFn)(const TabStopRecord* tab, uint32_t user1, uint32_t user2);
-/* code: a kBreak value; second is 0. After kBreakParagraph a result of 1 lets
- * the chunk end there (VwStreamRead returns 0); any other result reads on. */
+/* code: a kBreak value; second is 0. After kBreakParagraph a result of 1 ends
+ * the chunk there (VwStreamRead returns 0) only while no region is open;
+ * inside a region, and for any other result, the filter reads on. The
+ * result after kBreakDocument is ignored. */
 typedef int16_t (*ReportBreakFn)(uint16_t code, uint16_t second, uint32_t user1, uint32_t user2);
 /* a, b and c are 0 */
 typedef void (*ReportSectionStartFn)(int32_t a, int32_t b, int32_t c, uint32_t user1,
@@ -178,7 +217,7 @@ enum { kBreakParagraph = 1, kBreakDocument = 2 };
 enum {
     kPropertyAttribute = 8,  /* v1 a kAttribute code, v2 1 on / 0 off */
     kPropertyAlignment = 12, /* v1 a kAlignment code */
-    kPropertyIndents = 13,   /* v1 left indent x 144, v3 first indent x 144 */
+    kPropertyIndents = 13,   /* v1 left indent x 144, v3 first indent x 144 (twips) */
     kPropertyTabsBegin = 21, /* opens a list of ReportTabStop calls */
     kPropertyTabsEnd = 23    /* closes it */
 };

@@ -1,27 +1,8 @@
 #include "interface/start_values.h"
 
+#include "definitions/format_definitions.h"
+
 namespace manuscript {
-namespace {
-
-void ClearTabList(TabList* list) {
-    for (int i = 0; i < kTabListSize; ++i) {
-        list->positions[i] = kNotSet;
-        list->types[i] = kNotSet;
-    }
-}
-
-}  // namespace
-
-void ResetFormatBlock(FilterInstance* inst, PendingBlock which) {
-    FormatBlock& block = which == kCBlock ? inst->state.cBlock : inst->state.bBlock;
-    block.attrFlags = 0;
-    block.indentMode = kNotSet;
-    ClearTabList(&block.tabs);
-    block.leftAdjust = kNotSet;
-    block.lineSpacing = kSpacingNotSet;
-    block.alignment = kNotSet;
-    block.tabCount = 0;
-}
 
 void ResetLevelTables(FilterInstance* inst) {
     for (int level = 0; level < kLevelCount; ++level) {

@@ -9,12 +9,6 @@ namespace manuscript {
 // regionTrigger, the registrations and self keep what they hold.
 void SetStartValues(FilterInstance* inst);
 
-// One of the two pending format blocks.
-enum PendingBlock { kCBlock = 0, kBBlock = 1 };
-
-// Every field of the block not set, its tab list empty.
-void ResetFormatBlock(FilterInstance* inst, PendingBlock which);
-
 // The start values of the level tables and their tab lists.
 void ResetLevelTables(FilterInstance* inst);
 

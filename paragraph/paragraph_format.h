@@ -1,11 +1,12 @@
 // Resolving the paragraph settings in force and reporting what changed.
 #pragma once
 
+#include "definitions/format_definitions.h"
 #include "interface/filter_instance.h"
 
 namespace manuscript {
 
-// A tab list's type letters and what the host is told for each; a tab
+// What the host is told for each of a tab list's type letters; a tab
 // without a letter is plain.
 struct TabKind {
     int16_t letter;
@@ -13,18 +14,24 @@ struct TabKind {
     int32_t alignChar;
 };
 inline constexpr TabKind kTabKinds[] = {
-    {'C', kTabCentre, 0},
-    {'D', kTabAligned, '.'},
-    {'I', kTabAligned, ','},
-    {'R', kTabRight, 0},
+    {kTabCentreLetter, kTabCentre, 0},
+    {kTabPointLetter, kTabAligned, '.'},
+    {kTabCommaLetter, kTabAligned, ','},
+    {kTabRightLetter, kTabRight, 0},
 };
 inline constexpr TabKind kPlainTab = {kNotSet, kTabLeft, 0};
 
-constexpr bool IsTabTypeLetter(uint16_t c) {
-    for (const TabKind& kind : kTabKinds)
-        if (kind.letter == c) return true;
-    return false;
+// Every letter that a list may hold has its kind.
+constexpr bool EveryTabLetterHasAKind() {
+    for (int16_t letter : kTabTypeLetters) {
+        bool found = false;
+        for (const TabKind& kind : kTabKinds) found = found || kind.letter == letter;
+        if (!found) return false;
+    }
+    return sizeof kTabKinds / sizeof kTabKinds[0] ==
+           sizeof kTabTypeLetters / sizeof kTabTypeLetters[0];
 }
+static_assert(EveryTabLetterHasAKind());
 
 // The kind of a stored type letter; kPlainTab for any other value.
 const TabKind& TabKindOf(int16_t letter);

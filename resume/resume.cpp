@@ -2,7 +2,8 @@
 #include "resume/resume.h"
 
 #include "definitions/control_parser.h"
-#include "interface/start_values.h"
+#include "definitions/format_definitions.h"
+#include "definitions/lines.h"
 
 namespace manuscript {
 namespace {

@@ -1,8 +1,9 @@
 #include "text/body_scanner.h"
 
 #include "definitions/control_parser.h"
+#include "definitions/format_definitions.h"
+#include "definitions/format_version.h"
 #include "interface/output_routines.h"
-#include "interface/start_values.h"
 #include "paragraph/paragraph_format.h"
 #include "text/attributes.h"
 #include "text/inline_groups.h"
@@ -14,45 +15,52 @@ enum class ByteAction : uint8_t {
     kChar,             // ReportChar(byte)
     kDrop,             // nothing
     kTerminator,       // 0x00: the paragraph ends
-    kInTextBreak,      // 0x1D (and 0x11 in version 1): a break without header lines
+    kInTextBreak,      // 0x1D (and 0x11 where the version escapes): a break without header lines
     kSpecialTab,       // 0x10: special character 1
-    kSpecialTabSkip2,  // 0x10 in version 2: special character 1, then two bytes unread
+    kSpecialTabSkip2,  // 0x10 where the version gives it two operands: then two bytes unread
     kSoftHyphen,       // 0x1F: special character 3
     kHardHyphen,       // 0x1E: special character 6
     kAttributePair,    // 0x12 b1 b2
-    kInlineGroup,      // 0x13 in versions other than 1
-    kEscape,           // 0xFF in version 1
+    kInlineGroup,      // 0x13 where the version has groups
+    kEscape,           // 0xFF where the version escapes
 };
-
-enum BodyVersion { kVersion1, kVersion2, kOtherVersion, kBodyVersionCount };
 
 struct ByteTable {
     ByteAction action[256];
 };
 
 // One table per version; rows as the format defines them, versions differing
-// only at 0x10, 0x11, 0x13 and 0xFF.
-constexpr ByteTable BuildByteTable(BodyVersion version) {
+// only at 0x10, 0x11, 0x13 and 0xFF, as their traits say.
+constexpr ByteTable BuildByteTable(const VersionTraits& version) {
     ByteTable t{};
     for (int b = 0; b < 256; ++b) t.action[b] = ByteAction::kChar;
     t.action[0x00] = ByteAction::kTerminator;
     t.action[0x01] = ByteAction::kDrop;
     t.action[0x02] = ByteAction::kDrop;
-    t.action[0x10] = version == kVersion2 ? ByteAction::kSpecialTabSkip2 : ByteAction::kSpecialTab;
-    t.action[0x11] = version == kVersion1 ? ByteAction::kInTextBreak : ByteAction::kChar;
+    t.action[0x10] =
+        version.tabOperands == 2 ? ByteAction::kSpecialTabSkip2 : ByteAction::kSpecialTab;
+    t.action[0x11] = version.escapes ? ByteAction::kInTextBreak : ByteAction::kChar;
     t.action[0x12] = ByteAction::kAttributePair;
-    t.action[0x13] = version == kVersion1 ? ByteAction::kDrop : ByteAction::kInlineGroup;
+    t.action[0x13] = version.groups ? ByteAction::kInlineGroup : ByteAction::kDrop;
     t.action[0x1A] = ByteAction::kDrop;
     t.action[0x1C] = ByteAction::kDrop;
     t.action[0x1D] = ByteAction::kInTextBreak;
     t.action[0x1E] = ByteAction::kHardHyphen;
     t.action[0x1F] = ByteAction::kSoftHyphen;
-    t.action[0xFF] = version == kVersion1 ? ByteAction::kEscape : ByteAction::kDrop;
+    t.action[0xFF] = version.escapes ? ByteAction::kEscape : ByteAction::kDrop;
     return t;
 }
 
-constexpr ByteTable kByteTables[kBodyVersionCount] = {
-    BuildByteTable(kVersion1), BuildByteTable(kVersion2), BuildByteTable(kOtherVersion)};
+constexpr bool TabOperandsAreZeroOrTwo() {
+    for (const VersionTraits& version : kVersionTraits)
+        if (version.tabOperands != 0 && version.tabOperands != 2) return false;
+    return true;
+}
+static_assert(TabOperandsAreZeroOrTwo(), "the byte table knows a special tab with 0 or 2 operands");
+
+constexpr ByteTable kByteTables[kFormatVersionKinds] = {
+    BuildByteTable(kVersionTraits[kVersion1]), BuildByteTable(kVersionTraits[kVersion2]),
+    BuildByteTable(kVersionTraits[kOtherVersion])};
 
 // The table's widest row, 0x20 to 0xFE, is a character in every version: one
 // range test takes the bytes that make up nearly all of a text past the
@@ -94,10 +102,6 @@ __attribute__((noinline, aligned(64))) uint16_t ReportCharacters(ReaderCursor& p
     }
 }
 
-BodyVersion BodyVersionOf(int32_t formatVersion) {
-    return formatVersion == 1 ? kVersion1 : formatVersion == 2 ? kVersion2 : kOtherVersion;
-}
-
 constexpr uint8_t kEscapeRegionMarker = 0x82;
 constexpr uint8_t kEscapeNothing = 0x81;
 
@@ -133,7 +137,7 @@ ScanEnd ParagraphTerminator(ReaderCursor& cursor, FilterInstance* inst) {
 }
 
 ScanEnd ScanBody(ReaderCursor& cursor, FilterInstance* inst) {
-    const ByteTable& table = kByteTables[BodyVersionOf(inst->state.formatVersion)];
+    const ByteTable& table = kByteTables[FormatVersionKindOf(inst->state.formatVersion)];
     for (;;) {
         uint16_t c = ReportCharacters(cursor, inst, table);
         if (c == kEndOfData) {

@@ -1,6 +1,7 @@
 #include "text/inline_groups.h"
 
-#include "definitions/control_parser.h"
+#include "definitions/format_version.h"
+#include "definitions/lines.h"
 #include "interface/output_routines.h"
 #include "paragraph/paragraph_format.h"
 #include "text/attributes.h"
@@ -62,7 +63,8 @@ GroupOutcome SkipInlineGroup(ReaderCursor& cursor, FilterInstance* inst) {
 }  // namespace
 
 GroupOutcome HandleInlineGroup(ReaderCursor& cursor, FilterInstance* inst) {
-    if (inst->state.formatVersion != 2) return SkipInlineGroup(cursor, inst);
+    if (!VersionTraitsOf(inst->state.formatVersion).groupCodes)
+        return SkipInlineGroup(cursor, inst);
     if (inst->save.regionKind == kInlineRegion) {
         // Inside an inline region a closing pair ends it; any other pair opens
         // a nested group.

@@ -13,7 +13,7 @@ enum class GroupOutcome {
     kDocumentEnd,  // the data ended inside a skipped group (already reported)
 };
 
-// The byte 0x13 in body text of any version but 1.
+// The byte 0x13 in body text of a version with groups.
 GroupOutcome HandleInlineGroup(ReaderCursor& cursor, FilterInstance* inst);
 
 // The version-1 marker 0xFF 0x82: opens an inline region or closes the open one.

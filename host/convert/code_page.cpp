@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace convert {
 namespace {
@@ -35,7 +36,9 @@ bool IsOneTextCharacter(std::string_view utf8) {
     return true;
 }
 
-std::string DecodeHighByte(iconv_t converter, unsigned char byte) {
+// The byte alone as UTF-8; none when iconv takes it for the start of a
+// longer sequence (the page is a multi-byte one).
+std::optional<std::string> DecodeHighByte(iconv_t converter, unsigned char byte) {
     char input = static_cast<char>(byte);
     char output[8];
     char* in = &input;
@@ -44,7 +47,8 @@ std::string DecodeHighByte(iconv_t converter, unsigned char byte) {
     size_t outLeft = sizeof output;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);  // fresh shift state
     if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-        return std::string(kReplacement);
+        if (errno == EINVAL) return std::nullopt;
+        return std::string(kReplacement);  // a byte the page leaves undefined
     }
     std::string utf8(output, out);
     return IsOneTextCharacter(utf8) ? utf8 : std::string(kReplacement);
@@ -73,8 +77,14 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
             utf8 = std::string(kDosDelGlyph);
         } else if (byte < 0x80) {
             utf8 = std::string(1, static_cast<char>(byte));  // the documents' own syntax is ASCII
+        } else if (std::optional<std::string> decoded =
+                       DecodeHighByte(converter, static_cast<unsigned char>(byte))) {
+            utf8 = std::move(*decoded);
         } else {
-            utf8 = DecodeHighByte(converter, static_cast<unsigned char>(byte));
+            iconv_close(converter);
+            error = "'" + encoding +
+                    "' is a multi-byte encoding: the documents' DOS code pages are single-byte";
+            return std::nullopt;
         }
     }
     iconv_close(converter);

@@ -2,6 +2,8 @@
 
 #include <librevenge-generators/librevenge-generators.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <libodfgen/libodfgen.hxx>
 #include <memory>
@@ -15,18 +17,12 @@
 namespace convert {
 namespace {
 
-struct FormatName {
-    OutputFormat format;
-    std::string_view name;
-    std::string_view extension;
-};
-
-constexpr FormatName kFormats[] = {
-    {OutputFormat::kText, "text", ".txt"},
-    {OutputFormat::kHtml, "html", ".html"},
-    {OutputFormat::kOdt, "odt", ".odt"},
-    {OutputFormat::kFodt, "fodt", ".fodt"},
-};
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // librevenge's plain text, with the running head once at the top and the
 // running foot once at the end, each set apart by a blank line: the text
@@ -167,14 +163,23 @@ class FodtWriter final : public DocumentWriter {
 }  // namespace
 
 std::optional<OutputFormat> ParseOutputFormat(std::string_view name) {
-    for (const FormatName& entry : kFormats) {
+    for (const OutputFormatRow& entry : kOutputFormats) {
         if (entry.name == name) return entry.format;
     }
     return std::nullopt;
 }
 
+std::optional<OutputFormat> FormatOfExtension(std::string_view extension) {
+    for (const OutputFormatRow& entry : kOutputFormats) {
+        if (SameIgnoringCase(extension, entry.extension) ||
+            (!entry.alias.empty() && SameIgnoringCase(extension, entry.alias)))
+            return entry.format;
+    }
+    return std::nullopt;
+}
+
 std::string_view FileExtension(OutputFormat format) {
-    for (const FormatName& entry : kFormats) {
+    for (const OutputFormatRow& entry : kOutputFormats) {
         if (entry.format == format) return entry.extension;
     }
     return {};

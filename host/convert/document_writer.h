@@ -13,9 +13,27 @@ namespace convert {
 
 enum class OutputFormat { kText, kHtml, kOdt, kFodt };
 
-// "text", "html", "odt" or "fodt".
+// The output formats, one row each: the one place that names them.
+struct OutputFormatRow {
+    OutputFormat format;
+    std::string_view name;       // as the command line names it
+    std::string_view extension;  // with its dot: what an output file is named with
+    std::string_view alias;      // another extension that names the format, or empty
+};
+
+inline constexpr OutputFormatRow kOutputFormats[] = {
+    {OutputFormat::kText, "text", ".txt", ""},
+    {OutputFormat::kHtml, "html", ".html", ".htm"},
+    {OutputFormat::kOdt, "odt", ".odt", ""},
+    {OutputFormat::kFodt, "fodt", ".fodt", ""},
+};
+
+// A row's name; none for any other.
 std::optional<OutputFormat> ParseOutputFormat(std::string_view name);
-// With its dot: ".txt", ".html", ".odt", ".fodt".
+// The format that an extension (with its dot, in any case: LETTER.TXT is
+// text, the DOS way) names; none for any other.
+std::optional<OutputFormat> FormatOfExtension(std::string_view extension);
+// The row's extension, with its dot.
 std::string_view FileExtension(OutputFormat format);
 
 class DocumentWriter {

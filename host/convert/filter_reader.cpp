@@ -40,7 +40,9 @@ bool Inspect(const driver::FileHostIo& file, const std::filesystem::path& input,
 bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
                        const ReadChecks& checks, const std::filesystem::path& input,
                        DocumentListener* listener, DocumentFacts& facts, std::string& error) {
-    const std::unique_ptr<driver::FileHostIo> file = driver::FileHostIo::Open(input, io, error);
+    const std::unique_ptr<driver::FileHostIo> file =
+        driver::FileHostIo::Open(input, io, error, kInputSizeLimit - 1);
+    if (error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
     if (!file) return false;
     std::string head;
     if (!Inspect(*file, input, facts.size, head, error)) return false;

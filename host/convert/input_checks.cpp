@@ -74,14 +74,21 @@ std::optional<std::string_view> OtherFormat(std::string_view head) {
     return std::nullopt;
 }
 
+bool StartsAsDocument(std::string_view head) {
+    if (!head.starts_with("*R") && !head.starts_with("*B")) return false;
+    std::string_view rest = head.substr(2);
+    if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) rest.remove_prefix(1);
+    return rest.starts_with("\r\n");
+}
+
 std::string InputRefusal(uint64_t size, std::string_view head, bool detect) {
-    if (size >= kInputSizeLimit)
-        return "too large (" + Gibibytes(size) +
-               "): the format's offsets cannot address 2 GiB or more";
+    if (size >= kInputSizeLimit) return "too large (" + Gibibytes(size) + "): " + kTooLargeReason;
     if (!detect) return "";
     if (size == 0) return "not a Lotus Manuscript document (it is empty)";
     if (const std::optional<std::string_view> other = OtherFormat(head))
         return "not a Lotus Manuscript document (looks like " + std::string(*other) + ")";
+    if (!StartsAsDocument(head))
+        return "not a Lotus Manuscript document (no version or body line at its start)";
     return "";
 }
 

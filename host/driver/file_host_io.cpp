@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 namespace driver {
@@ -98,7 +99,7 @@ std::string InputName(const std::string& path) {
     return IsStandardInput(path) ? "stdin" : path;
 }
 
-int OpenStandardInput(std::string& error) {
+int OpenStandardInput(std::string& error, uint64_t limit) {
     struct stat st;
     if (fstat(STDIN_FILENO, &st) != 0) {
         error = std::string("cannot read stdin: ") + std::strerror(errno);
@@ -116,10 +117,16 @@ int OpenStandardInput(std::string& error) {
         return -1;
     }
     char buffer[1 << 16];
+    uint64_t total = 0;
     while (true) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n == 0) return fd;
         if (n < 0 && errno == EINTR) continue;
+        if (n > 0 && (total += uint64_t(n)) > limit) {
+            error = kTooLarge;
+            close(fd);
+            return -1;
+        }
         // A full memory file fails its write with ENOSPC or ENOMEM.
         if (n < 0 || write(fd, buffer, size_t(n)) != n) {
             error = std::string("cannot read stdin: ") + std::strerror(errno);
@@ -130,18 +137,27 @@ int OpenStandardInput(std::string& error) {
 }
 
 std::unique_ptr<FileHostIo> FileHostIo::Open(const std::string& path, IoFlavour flavour,
-                                             std::string& error) {
+                                             std::string& error, uint64_t limit) {
     if (IsStandardInput(path)) {
-        const int fd = OpenStandardInput(error);
+        const int fd = OpenStandardInput(error, limit);
         return fd < 0 ? nullptr : std::make_unique<FileHostIo>(fd, flavour);
     }
-    // Non-blocking, so that a FIFO without a writer does not hold the open.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot open " + path + ": not a regular file";
+        return nullptr;
+    }
+    // Non-blocking, so that a FIFO put in the file's place since does not
+    // hold the open; what was opened is looked at again.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "cannot open " + path + ": not a regular file";
         close(fd);

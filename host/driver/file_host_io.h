@@ -19,15 +19,20 @@ std::string InputName(const std::string& path);
 // The whole standard input as a file to read anywhere in (the filter
 // seeks): fd 0 itself when it is a regular file at its start, else all that
 // is left of it read into an anonymous file in memory. -1, with a one-line
-// reason in error, on a terminal (nothing to wait for) or a read error.
-int OpenStandardInput(std::string& error);
+// reason in error, on a terminal (nothing to wait for), a read error, or
+// when more than limit bytes come (reading stops there).
+int OpenStandardInput(std::string& error, uint64_t limit = UINT64_MAX);
+// The error of a standard input beyond the limit.
+inline constexpr char kTooLarge[] = "too large";
 
 struct FileHostIo {
-    // Opens path for reading (a regular file; a FIFO or device is refused
-    // at once, never waited for) or the standard input. Null, with a
-    // one-line reason in error, when it cannot be opened.
+    // Opens path for reading (a regular file; anything else is refused by
+    // what stat says of it, before it is opened: opening a FIFO releases its
+    // writer, opening a device may act) or the standard input, of at most
+    // limit bytes when it is not a file. Null, with a one-line reason in
+    // error, when it cannot be opened.
     static std::unique_ptr<FileHostIo> Open(const std::string& path, IoFlavour flavour,
-                                            std::string& error);
+                                            std::string& error, uint64_t limit = UINT64_MAX);
     FileHostIo(int fd, IoFlavour flavour);  // takes over fd
     ~FileHostIo();
     FileHostIo(const FileHostIo&) = delete;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/convert/input_checks.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/output_file.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProgram = "manuscript-convert: ";
+// What starts each message.
+const std::string kProgram = std::string(kProgramName) + ": ";
 
 struct Job {
     fs::path input;                  // as given
@@ -54,7 +56,9 @@ class StandardInput {
     void OpenFor(std::vector<Job>& jobs) {
         for (Job& job : jobs) {
             if (!driver::IsStandardInput(job.input)) continue;
-            fd_ = driver::OpenStandardInput(job.error);
+            fd_ = driver::OpenStandardInput(job.error, convert::kInputSizeLimit - 1);
+            if (job.error == driver::kTooLarge)
+                job.error = std::string("too large: ") + convert::kTooLargeReason;
             if (fd_ >= 0) job.source = fs::path("/proc/self/fd") / std::to_string(fd_);
         }
     }
@@ -172,7 +176,8 @@ void ConvertJob(Job& job, const ConvertOptions& options, const convert::Document
                 const convert::CodePage& codePage, std::ostream& out) {
     std::string bytes;
     convert::DocumentFacts facts;
-    const std::string title = OutputName(job.input, options.format).stem().string();
+    const std::string title =
+        options.name.value_or(OutputName(job.input, options.format).stem().string());
     if (!convert::ConvertDocument(read, job.source, options.format, codePage, bytes, facts,
                                   job.error, title))
         return;
@@ -207,19 +212,19 @@ void RunJob(Job& job, const ConvertOptions& options, const convert::DocumentRead
 
 }  // namespace
 
-int RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
-                  std::ostream& out, std::ostream& err, bool progress) {
+ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
+                         std::ostream& out, std::ostream& err, bool progress) {
     std::string error;
     const std::optional<convert::CodePage> codePage =
         convert::CodePage::Open(options.encoding, error);
     if (!codePage) {
         err << kProgram << error << '\n';
-        return kExitUsage;
+        return kExitRefused;
     }
     std::vector<Job> jobs;
     if (options.inputs.empty() || !PlanOutputs(options, jobs, err)) {
         if (options.inputs.empty()) err << kProgram << "no input file\n";
-        return kExitUsage;
+        return kExitRefused;
     }
     StandardInput standardInput;
     standardInput.OpenFor(jobs);
@@ -252,7 +257,7 @@ int RunConversion(const ConvertOptions& options, const convert::DocumentReader& 
     size_t failed = 0;
     for (const Job& job : jobs) {
         for (const std::string& warning : job.warnings)
-            err << kProgram << job.input.string() << ": warning: " << warning << '\n';
+            err << kProgram << job.name << ": warning: " << warning << '\n';
         if (job.ok) continue;
         ++failed;
         err << kProgram << job.name << ": " << job.error << '\n';
@@ -263,7 +268,7 @@ int RunConversion(const ConvertOptions& options, const convert::DocumentReader& 
         if (failed > 0) err << ", " << failed << " failed";
         err << '\n';
     }
-    return failed == 0 ? kExitConverted : kExitSomeFailed;
+    return failed == 0 ? kExitDone : kExitFailed;
 }
 
 }  // namespace program

@@ -11,12 +11,9 @@
 #include "host/convert/code_page.h"
 #include "host/convert/conversion.h"
 #include "host/convert/document_writer.h"
+#include "host/program/program.h"
 
 namespace program {
-
-inline constexpr int kExitConverted = 0;
-inline constexpr int kExitSomeFailed = 1;
-inline constexpr int kExitUsage = 2;
 
 struct ConvertOptions {
     convert::OutputFormat format = convert::OutputFormat::kText;
@@ -33,14 +30,17 @@ struct ConvertOptions {
     bool force = false;  // replace existing outputs (never an input)
     // A warning about a damaged document fails it.
     bool strict = false;
+    // The document's name in its output (the HTML title); none: the input's
+    // name without its extension, or "stdin". With one input only.
+    std::optional<std::string> name;
 };
 
 // Converts and reports: warnings and failures one line each, in input order, and for
 // several inputs a summary, on err; a progress line on err as documents
 // finish when progress is set (err is a terminal). A single output without a
-// file goes to out. Returns kExitConverted, kExitSomeFailed, or kExitUsage
-// when the options cannot be carried out at all.
-int RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
-                  std::ostream& out, std::ostream& err, bool progress);
+// file goes to out. Returns kExitDone, kExitFailed when any document failed,
+// or kExitRefused when the options cannot be carried out at all.
+ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentReader& read,
+                         std::ostream& out, std::ostream& err, bool progress);
 
 }  // namespace program

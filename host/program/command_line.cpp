@@ -1,8 +1,10 @@
 #include "host/program/command_line.h"
 
-#include <cctype>
 #include <charconv>
 #include <string_view>
+
+#include "host/convert/document_writer.h"
+#include "host/program/program.h"
 
 namespace program {
 namespace {
@@ -16,18 +18,45 @@ bool ParseNumber(std::string_view text, uint64_t low, uint64_t high, uint64_t& v
            value <= high;
 }
 
+// "a", "a or b", "a, b or c".
+std::string Alternatives(const std::vector<std::string>& words, const char* last = " or ") {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
+    return text;
+}
+
+// What --to takes: the output formats, and trace.
+std::vector<std::string> ToValues() {
+    std::vector<std::string> values;
+    for (const convert::OutputFormatRow& row : convert::kOutputFormats)
+        values.emplace_back(row.name);
+    values.emplace_back("trace");
+    return values;
+}
+
+// The extensions that name a format for -o.
+std::vector<std::string> Extensions() {
+    std::vector<std::string> extensions;
+    for (const convert::OutputFormatRow& row : convert::kOutputFormats) {
+        extensions.emplace_back(row.extension);
+        if (!row.alias.empty()) extensions.emplace_back(row.alias);
+    }
+    return extensions;
+}
+
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
 std::string SetTo(CommandLine& line, const std::string& value) {
-    for (const char* output : {"text", "html", "odt", "fodt", "trace"}) {
+    for (const std::string& output : ToValues()) {
         if (value == output) {
             line.to = value;
             return "";
         }
     }
-    return "--to: unknown output " + Quoted(value) + " (text, html, odt, fodt or trace)";
+    return "--to: unknown output " + Quoted(value) + " (" + Alternatives(ToValues()) + ")";
 }
 
 std::string SetBreaks(CommandLine& line, const std::string& value) {
@@ -102,6 +131,12 @@ std::string SetOutput(CommandLine& line, const std::string& value) {
     return "";
 }
 
+std::string SetName(CommandLine& line, const std::string& value) {
+    if (value.empty()) return "--name: empty name";
+    line.name = value;
+    return "";
+}
+
 std::string SetEncoding(CommandLine& line, const std::string& value) {
     if (value.empty()) return "--encoding: empty name (CP437, CP850, CP852, CP1252, ...)";
     line.encoding = value;
@@ -117,23 +152,15 @@ std::string ToFromOutput(CommandLine& line) {
         dot == std::string::npos || (slash != std::string::npos && dot < slash)
             ? ""
             : output.substr(dot);
-    std::string lower = extension;  // LETTER.TXT as well, the DOS way
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    const struct {
-        const char* extension;
-        const char* to;
-    } kExtensions[] = {
-        {".txt", "text"}, {".html", "html"}, {".htm", "html"}, {".odt", "odt"}, {".fodt", "fodt"}};
-    for (const auto& known : kExtensions) {
-        if (lower == known.extension) {
-            line.to = known.to;
-            return "";
-        }
+    if (const std::optional<convert::OutputFormat> format = convert::FormatOfExtension(extension)) {
+        for (const convert::OutputFormatRow& row : convert::kOutputFormats)
+            if (row.format == *format) line.to = row.name;
+        return "";
     }
     return "-o " + Quoted(output) + ": " +
            (extension.empty() ? "no extension to take the format from"
                               : "the extension " + Quoted(extension) + " names no format") +
-           " (.txt, .html, .htm, .odt or .fodt); give --to";
+           " (" + Alternatives(Extensions()) + "); give --to";
 }
 
 // More workers than this would only wait for the disk.
@@ -147,54 +174,199 @@ std::string SetJobs(CommandLine& line, const std::string& value) {
     return "";
 }
 
+template <bool CommandLine::*flag, bool value>
+std::string SetFlag(CommandLine& line, const std::string&) {
+    line.*flag = value;
+    return "";
+}
+
+// The modes an option is for, one bit each.
+constexpr unsigned Bit(Mode mode) {
+    return 1u << unsigned(mode);
+}
+enum Modes : unsigned {
+    kConvert = Bit(Mode::kConvert),
+    kInfo = Bit(Mode::kInfo),
+    kTrace = Bit(Mode::kTrace),
+    kAnyMode = kConvert | kInfo | kTrace,
+};
+
+// Where --help lists an option.
+enum class HelpGroup { kConversion, kTrace, kGeneral };
+
 struct Option {
-    const char* name;
-    bool takesValue;
+    char shortName;        // 0: none
+    const char* longName;  // without its "--"; nullptr: none
+    const char* value;     // the value's name in --help; nullptr: a flag
+    unsigned modes;
     // Stores the value (empty for a flag); returns a refusal or "".
     std::string (*apply)(CommandLine& line, const std::string& value);
+    HelpGroup group;
+    const char* help;  // its lines in --help, '\n' between them
 };
 
 const Option kOptions[] = {
-    {"-h", false, [](CommandLine& l, const std::string&) { return l.help = true, std::string(); }},
-    {"--help", false,
-     [](CommandLine& l, const std::string&) { return l.help = true, std::string(); }},
-    {"--version", false,
-     [](CommandLine& l, const std::string&) { return l.version = true, std::string(); }},
-    {"--to", true, SetTo},
-    {"-t", true, SetTo},
-    {"--filter", true, SetFilter},
-    {"-o", true, SetOutput},
-    {"-e", true, SetEncoding},
-    {"--encoding", true, SetEncoding},
-    {"-j", true, SetJobs},
-    {"--force", false,
-     [](CommandLine& l, const std::string&) { return l.force = true, std::string(); }},
-    {"--no-detect", false,
-     [](CommandLine& l, const std::string&) { return l.detect = false, std::string(); }},
-    {"--strict", false,
-     [](CommandLine& l, const std::string&) { return l.strict = true, std::string(); }},
-    {"--quiet", false,
-     [](CommandLine& l, const std::string&) { return l.quiet = true, std::string(); }},
-    {"--info", false,
-     [](CommandLine& l, const std::string&) { return l.info = true, std::string(); }},
-    {"--json", false,
-     [](CommandLine& l, const std::string&) { return l.json = true, std::string(); }},
-    {"--breaks", true, SetBreaks},
-    {"--seek-plan", true, SetSeekPlan},
-    {"--buffer-kb", true, SetBufferKb},
-    {"--io", true, SetIo},
-    {"--max-reads", true, SetMaxReads},
+    {'t', "to", "FORMAT", kConvert | kTrace, SetTo, HelpGroup::kConversion,
+     "text, html, odt (OpenDocument), fodt (flat OpenDocument), or\n"
+     "trace: every call the filter makes to the host, one line each.\n"
+     "Without it, the format follows -o's extension"},
+    {'o', nullptr, "OUT", kConvert, SetOutput, HelpGroup::kConversion,
+     "the output file; with several FILEs the folder (made when\n"
+     "missing), one output each, named after its FILE. Without -o:\n"
+     "text, html and fodt go to standard output, odt to FILE's name\n"
+     "with .odt in the current folder. -o - is standard output"},
+    {'e', "encoding", "CP", kConvert, SetEncoding, HelpGroup::kConversion,
+     "the documents' DOS code page (default CP437; CP850, CP852,\n"
+     "CP1252 or any other that iconv knows)"},
+    {'j', nullptr, "N", kConvert, SetJobs, HelpGroup::kConversion,
+     "convert N documents at once (default 1)"},
+    {0, "force", nullptr, kConvert, SetFlag<&CommandLine::force, true>, HelpGroup::kConversion,
+     "replace existing files (an input is never replaced); a\n"
+     "character device or FIFO is written into without it"},
+    {0, "name", "NAME", kConvert, SetName, HelpGroup::kConversion,
+     "the document's name in its output (the HTML title), in place\n"
+     "of FILE's name, or of stdin for standard input; one FILE only"},
+    {0, "filter", "PATH", kAnyMode, SetFilter, HelpGroup::kConversion,
+     "the filter library (default: the one MANUSCRIPT_FILTER names,\n"
+     "else the one installed with this program)"},
+    {0, "no-detect", nullptr, kConvert | kInfo, SetFlag<&CommandLine::detect, false>,
+     HelpGroup::kConversion, "convert files that look like another format (see below)"},
+    {0, "strict", nullptr, kConvert, SetFlag<&CommandLine::strict, true>, HelpGroup::kConversion,
+     "a damaged document fails instead of earning a warning"},
+    {'q', "quiet", nullptr, kConvert, SetFlag<&CommandLine::quiet, true>, HelpGroup::kConversion,
+     "no progress on a terminal"},
+    {0, "info", nullptr, kInfo, SetFlag<&CommandLine::info, true>, HelpGroup::kConversion,
+     "no conversion: for each FILE its size, the version digit of\n"
+     "its \"*R\" line, paragraphs, notes, whether it has a running\n"
+     "head and foot and whether it ended cleanly, as key: value lines"},
+    {0, "json", nullptr, kInfo, SetFlag<&CommandLine::json, true>, HelpGroup::kConversion,
+     "with --info: one JSON object a line"},
+    {0, "breaks", "PATTERN", kTrace, SetBreaks, HelpGroup::kTrace,
+     "answers to paragraph breaks, 0 or 1 each, taken in turn (default 0)"},
+    {0, "seek-plan", "K:M,...", kTrace, SetSeekPlan, HelpGroup::kTrace,
+     "after read K, return to the mark taken after read M (M <= K)"},
+    {0, "buffer-kb", "N|none", kAnyMode, SetBufferKb, HelpGroup::kTrace,
+     "the reader buffer size in kB the host reports (default none: 2 kB)"},
+    {0, "io", "32|64", kAnyMode, SetIo, HelpGroup::kTrace,
+     "host I/O with 32-bit positioning only, or 64-bit too (default 32)"},
+    {0, "max-reads", "N", kTrace, SetMaxReads, HelpGroup::kTrace,
+     "stop after N reads (default 100000)"},
+    {'h', "help", nullptr, kAnyMode, SetFlag<&CommandLine::help, true>, HelpGroup::kGeneral,
+     "show this help"},
+    {0, "version", nullptr, kAnyMode, SetFlag<&CommandLine::version, true>, HelpGroup::kGeneral,
+     "show the version"},
 };
 
-const Option* FindOption(std::string_view name) {
+const Option* FindShort(char name) {
     for (const Option& option : kOptions)
-        if (name == option.name) return &option;
+        if (option.shortName != 0 && option.shortName == name) return &option;
     return nullptr;
+}
+
+const Option* FindLong(std::string_view name) {
+    for (const Option& option : kOptions)
+        if (option.longName != nullptr && name == option.longName) return &option;
+    return nullptr;
+}
+
+// How messages name a mode.
+const char* ModeName(Mode mode) {
+    switch (mode) {
+        case Mode::kConvert:
+            return "conversions";
+        case Mode::kInfo:
+            return "--info";
+        case Mode::kTrace:
+            return "--to trace";
+    }
+    return "";
+}
+
+std::string ModeNames(unsigned modes) {
+    std::vector<std::string> names;
+    for (Mode mode : {Mode::kConvert, Mode::kInfo, Mode::kTrace})
+        if (modes & Bit(mode)) names.emplace_back(ModeName(mode));
+    return Alternatives(names, " and ");
+}
+
+// An option as the line gave it: its row and how it was spelled.
+struct Given {
+    const Option* option;
+    std::string spelled;
+};
+
+// Reads one option token at argv[i] (and its value from argv[i + 1] when
+// it takes one and has none attached), noting each option in given.
+std::string ReadOption(int argc, const char* const* argv, int& i, CommandLine& line,
+                       std::vector<Given>& given) {
+    const std::string_view arg = argv[i];
+    auto apply = [&](const Option& option, std::string spelled,
+                     const std::string& value) -> std::string {
+        given.push_back({&option, std::move(spelled)});
+        return option.apply(line, value);
+    };
+    if (arg.starts_with("--")) {
+        const size_t equals = arg.find('=');
+        const std::string_view name =
+            arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+        const std::string spelled = "--" + std::string(name);
+        const Option* option = FindLong(name);
+        if (option == nullptr) return "unknown option " + Quoted(spelled) + " (see --help)";
+        std::string value;
+        if (equals != std::string_view::npos) {
+            if (option->value == nullptr) return spelled + " takes no value";
+            value = arg.substr(equals + 1);
+        } else if (option->value != nullptr) {
+            if (i + 1 == argc) return spelled + " needs a value";
+            value = argv[++i];
+        }
+        return apply(*option, spelled, value);
+    }
+    // A bundle of short options: flags, then at most one that takes the
+    // rest of the token, or else the next argument, as its value.
+    for (size_t at = 1; at < arg.size(); ++at) {
+        const std::string spelled = std::string("-") + arg[at];
+        const Option* option = FindShort(arg[at]);
+        if (option == nullptr) return "unknown option " + Quoted(spelled) + " (see --help)";
+        if (option->value == nullptr) {
+            std::string refusal = apply(*option, spelled, "");
+            if (!refusal.empty() || line.help || line.version) return refusal;
+            continue;
+        }
+        if (at + 1 < arg.size()) return apply(*option, spelled, std::string(arg.substr(at + 1)));
+        if (i + 1 == argc) return spelled + " needs a value";
+        return apply(*option, spelled, argv[++i]);
+    }
+    return "";
+}
+
+// The lines of --help for the options of one group.
+std::string HelpRows(HelpGroup group) {
+    constexpr size_t kColumn = 23;  // where the descriptions start
+    std::string rows;
+    for (const Option& option : kOptions) {
+        if (option.group != group) continue;
+        std::string left = "  ";
+        if (option.shortName != 0) left += std::string("-") + option.shortName;
+        if (option.shortName != 0 && option.longName != nullptr) left += ", ";
+        if (option.longName != nullptr) left += std::string("--") + option.longName;
+        if (option.value != nullptr) left += std::string(" ") + option.value;
+        left.append(left.size() + 2 > kColumn ? 2 : kColumn - left.size(), ' ');
+        std::string_view help = option.help;
+        rows += left;
+        for (size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+            rows += std::string(help.substr(0, end)) + '\n' + std::string(kColumn, ' ');
+            help.remove_prefix(end + 1);
+        }
+        rows += std::string(help) + '\n';
+    }
+    return rows;
 }
 
 }  // namespace
 
 std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& line) {
+    std::vector<Given> given;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -206,25 +378,66 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& lin
             optionsEnded = true;
             continue;
         }
-        // --name=value for long options
-        const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-        const std::string_view name = arg.substr(0, equals);
-        const Option* option = FindOption(name);
-        if (option == nullptr) return "unknown option " + Quoted(name) + " (see --help)";
-        std::string value;
-        if (equals != std::string_view::npos) {
-            if (!option->takesValue) return std::string(name) + " takes no value";
-            value = arg.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (i + 1 == argc) return std::string(name) + " needs a value";
-            value = argv[++i];
-        }
-        std::string refusal = option->apply(line, value);
+        std::string refusal = ReadOption(argc, argv, i, line, given);
         if (!refusal.empty()) return refusal;
         if (line.help || line.version) return "";
     }
-    if (line.to.empty() && line.output && !line.info) return ToFromOutput(line);
-    return "";
+    line.mode = line.info ? Mode::kInfo : line.to == "trace" ? Mode::kTrace : Mode::kConvert;
+    for (const Given& option : given) {
+        if ((option.option->modes & Bit(line.mode)) == 0)
+            return option.spelled + " is not for " + ModeName(line.mode) + " (only for " +
+                   ModeNames(option.option->modes) + ")";
+    }
+    if (line.mode != Mode::kConvert) return "";
+    if (line.name && line.files.size() > 1)
+        return "--name names one document, but " + std::to_string(line.files.size()) +
+               " FILEs were given";
+    if (!line.to.empty()) return "";
+    if (line.output) return ToFromOutput(line);
+    return "no output chosen: give --to " + Alternatives(ToValues()) +
+           ", or -o with the extension of one";
+}
+
+std::string HelpText() {
+    const std::string program(kProgramName);
+    // "a|b|c"
+    auto choices = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const std::string& word : words) text += (text.empty() ? "" : "|") + word;
+        return text;
+    };
+    std::vector<std::string> formats;
+    for (const convert::OutputFormatRow& row : convert::kOutputFormats)
+        formats.emplace_back(row.name);
+    const std::string formatList = choices(formats), extensions = choices(Extensions());
+    return "Usage: " + program + " --to " + formatList + " [OPTIONS] FILE...\n" + "       " +
+           program + " -o OUT" + extensions + " [OPTIONS] FILE\n" + "       " + program +
+           " --info [--json] FILE...\n" + "       " + program +
+           " --to trace [TRACE OPTIONS] FILE\n" +
+           "Converts Lotus Manuscript documents, reading them through the filter library as a\n"
+           "host does.\n"
+           "\n" +
+           HelpRows(HelpGroup::kConversion) +
+           "\n"
+           "Before converting, a FILE that is empty, or starts with the signature of another\n"
+           "common format (a program, an archive, a PDF, ZIP or Office file, an image, UTF-16\n"
+           "text ...), is refused as not a Lotus Manuscript document; NUL bytes are no sign.\n"
+           "A FILE of 2 GiB or more is refused, as the format's offsets cannot address it.\n"
+           "A document that ends inside a paragraph or with a note open is converted as far\n"
+           "as it goes, with a warning. --to trace takes any FILE.\n"
+           "\n"
+           "Trace options (--buffer-kb and --io apply to conversions and --info too):\n" +
+           HelpRows(HelpGroup::kTrace) + "\n" + HelpRows(HelpGroup::kGeneral) +
+           "\n"
+           "FILE - (or /dev/stdin) is standard input, read to its end first; it is named\n"
+           "stdin in messages and outputs. Options may also follow FILE. A short option\n"
+           "takes its value attached or as the next argument (-j4, -j 4), flags bundle\n"
+           "(-qj4), a long one takes --option=VALUE or --option VALUE; -- ends the options.\n"
+           "An option given where it does nothing (--strict with --to trace, -e with\n"
+           "--info, ...) is refused. An interrupted run leaves no partial output.\n"
+           "Exit status: 0 done, 1 the filter could not be loaded or failed, or a document\n"
+           "could not be converted (one line each on standard error), 2 a refused command\n"
+           "line (for a trace also a FILE that cannot be opened).\n";
 }
 
 }  // namespace program

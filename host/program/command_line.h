@@ -1,5 +1,5 @@
-// The command line of manuscript-convert: what each option sets, and which
-// values are refused.
+// The command line of manuscript-convert: one table of its options, what
+// each sets and the modes it is for, and which values are refused.
 #pragma once
 
 #include <cstdint>
@@ -12,36 +12,47 @@
 
 namespace program {
 
+// What a line asks for: --info makes it info, --to trace a trace, anything
+// else is a conversion.
+enum class Mode { kConvert, kInfo, kTrace };
+
 struct CommandLine {
     bool help = false;     // -h, --help: the rest of the line is not read
     bool version = false;  // --version: likewise
-    std::string to;        // text, html, odt, fodt or trace; empty when not given
+    Mode mode = Mode::kConvert;
+    std::string to;  // text, html, odt, fodt or trace; after parsing, set for every conversion
     std::vector<std::string> files;
     std::string filterPath;  // empty: looked up (host/filter_lookup.h)
 
-    // --to text, html, odt, fodt (none: not given)
+    // Conversions, and --info where the table says so
     std::optional<std::string> output;    // -o: a file, or the folder for several FILEs
     std::optional<std::string> encoding;  // -e, --encoding: the DOS code page
     std::optional<unsigned> jobs;         // -j: documents converted at once
+    std::optional<std::string> name;      // --name: the document's name in its output
     bool force = false;                   // --force: replace existing outputs
     bool detect = true;                   // --no-detect clears it
     bool strict = false;                  // --strict: a damaged document fails
-    bool quiet = false;                   // --quiet: no progress
+    bool quiet = false;                   // -q, --quiet: no progress
     bool info = false;                    // --info: facts of each document, no conversion
     bool json = false;                    // --json: --info as JSON
 
-    // --to trace
+    // --to trace, and conversions where the table says so
     std::string breaks = "0";
     driver::TracePlan plan;
     std::optional<uint32_t> bufferKb;  // none: option 112 fails
     driver::IoFlavour io = driver::IoFlavour::k32;
 };
 
-// Reads argv into line. Options may stand anywhere among the files, take
-// their value as the next argument or after '=' (long options), and keep the
-// last of repeated values; "--" ends the options. Without --to (or -t) the
-// output format follows -o's extension. Returns the reason for refusing the
-// line (one line, without the program's name), or "".
+// Reads argv into line, as getopt_long reads its tokens: "-j4" and "-j 4",
+// "--to=html" and "--to html", flags bundled ("-qj4"), options anywhere
+// among the files, "--" ends the options and "-" is a file. A repeated
+// option keeps its last value. Without --to (or -t) a conversion's format
+// follows -o's extension. An option given outside its modes is refused.
+// Returns the reason for refusing the line (one line, without the
+// program's name), or "".
 std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& line);
+
+// What --help prints: the options from the table that ParseCommandLine reads.
+std::string HelpText();
 
 }  // namespace program

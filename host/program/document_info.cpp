@@ -4,6 +4,9 @@
 #include <optional>
 #include <variant>
 
+#include "host/driver/file_host_io.h"
+#include "host/program/program.h"
+
 namespace program {
 namespace {
 
@@ -69,16 +72,16 @@ struct JsonValue {
 
 }  // namespace
 
-int PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
-                      const FactsReader& read, std::ostream& out, std::ostream& err) {
-    int status = 0;
+ExitStatus PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
+                             const FactsReader& read, std::ostream& out, std::ostream& err) {
+    ExitStatus status = kExitDone;
     bool first = true;
     for (const std::filesystem::path& input : inputs) {
         convert::DocumentFacts facts;
         std::string error;
         if (!read(input, facts, error)) {
-            err << "manuscript-convert: " << input.string() << ": " << error << '\n';
-            status = 1;
+            err << kProgramName << ": " << driver::InputName(input) << ": " << error << '\n';
+            status = kExitFailed;
             continue;
         }
         const std::vector<Field> fields = InfoFields(input, facts);

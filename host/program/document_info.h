@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/convert/document_facts.h"
+#include "host/program/program.h"
 
 namespace program {
 
@@ -18,8 +19,9 @@ using FactsReader = std::function<bool(const std::filesystem::path& input,
                                        convert::DocumentFacts& facts, std::string& error)>;
 
 // The facts of each input, in order, on out; a document that cannot be read
-// fails with one line on err. Returns 0, or 1 when any document failed.
-int PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
-                      const FactsReader& read, std::ostream& out, std::ostream& err);
+// fails with one line on err. Returns kExitDone, or kExitFailed when any
+// document failed.
+ExitStatus PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, bool json,
+                             const FactsReader& read, std::ostream& out, std::ostream& err);
 
 }  // namespace program

@@ -28,14 +28,25 @@ constexpr int kSlots = 1056;
 Slot slots[kSlots];
 
 std::atomic<bool> dying{false};
+// The workers between registering a temporary and having made it. Once the
+// handler has begun, none enters, and it waits for those inside to leave, so
+// that every file it must remove is in the table when it looks.
+std::atomic<int> making{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Whether this thread is inside: the handler does not wait for itself.
+thread_local bool makingHere = false;
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
     // A second signal on another thread waits for the first to end the program.
     if (dying.exchange(true)) {
         for (;;) pause();
     }
+    const int mine = makingHere ? 1 : 0;
+    while (making.load() > mine) {
+        // A worker leaves within a few system calls.
+    }
     for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == kHeld)
+        if (slot.state.load(std::memory_order_acquire) != kFree)
             unlinkat(slot.folderFd, slot.name, 0);
     }
     // Ended by the signal itself, so that the parent sees which one it was.
@@ -77,6 +88,21 @@ TemporaryFile::TemporaryFile(int folderFd, const std::string& name) {
 
 TemporaryFile::~TemporaryFile() {
     if (slot_ >= 0) slots[slot_].state.store(kFree, std::memory_order_release);
+}
+
+bool TemporaryFile::Make(const std::function<bool()>& make) {
+    makingHere = true;
+    making.fetch_add(1);
+    if (dying.load()) {
+        // The handler is removing the temporaries and ending the program.
+        making.fetch_sub(1);
+        makingHere = false;
+        for (;;) pause();
+    }
+    const bool made = make();
+    making.fetch_sub(1);
+    makingHere = false;
+    return made;
 }
 
 }  // namespace program

@@ -3,6 +3,7 @@
 // signal would have.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace program {
@@ -14,8 +15,8 @@ namespace program {
 void RemoveTemporariesOnSignals();
 
 // While registered, a signal removes the file name in the folder open as
-// folderFd. Register before making the file (a signal in between removes
-// nothing) and unregister after it has been renamed or removed.
+// folderFd. Register, then make the file inside Make, and unregister after
+// it has been renamed or removed.
 class TemporaryFile {
   public:
     // name: a single path component. Registers nothing when the table of
@@ -24,6 +25,11 @@ class TemporaryFile {
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Runs make, which creates or links the file; make's result. Once a
+    // signal's removal has begun, make never runs (the thread waits for the
+    // end), and the removal waits for a make that is under way.
+    static bool Make(const std::function<bool()>& make);
 
   private:
     int slot_ = -1;

@@ -131,7 +131,12 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
         const std::string temporary =
             "." + stem + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
         const TemporaryFile registered(folder, temporary);
-        Fd fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        Fd fd;
+        TemporaryFile::Make([&] {
+            fd.Reset(
+                openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            return fd.get() >= 0;
+        });
         if (fd.get() < 0 && errno == EEXIST) continue;
         if (fd.get() < 0) {
             error = Describe(target, "cannot write", errno);
@@ -146,7 +151,10 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
             renamed = renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
             // A file system without that flag: a hard link fails on an existing name too.
             if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                renamed = linkat(folder, temporary.c_str(), folder, name, 0);
+                TemporaryFile::Make([&] {
+                    renamed = linkat(folder, temporary.c_str(), folder, name, 0);
+                    return renamed == 0;
+                });
                 if (renamed == 0) unlinkat(folder, temporary.c_str(), 0);
             }
         }
@@ -177,14 +185,16 @@ bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view b
         return false;
     }
     // Naming a descriptor takes a capability; through /proc it does not.
-    if (linkat(fd.get(), "", place.folder.get(), place.name.c_str(), AT_EMPTY_PATH) == 0)
-        return true;
-    if (errno != EEXIST) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        if (linkat(AT_FDCWD, self.c_str(), place.folder.get(), place.name.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0)
+    // Once an interruption has begun, nothing is named.
+    const bool named = TemporaryFile::Make([&] {
+        if (linkat(fd.get(), "", place.folder.get(), place.name.c_str(), AT_EMPTY_PATH) == 0)
             return true;
-    }
+        if (errno == EEXIST) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        return linkat(AT_FDCWD, self.c_str(), place.folder.get(), place.name.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (named) return true;
     if (errno == EEXIST) {
         error = Exists(target);
     } else {

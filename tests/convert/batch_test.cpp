@@ -64,7 +64,7 @@ TEST(Batch, AFailingInputAmongGoodOnesIsNamedWithItsReasonAndTheRestConverted) {
     const fs::path two = folder.Write("in/two.msc", "second");
     const Outcome run = Convert(TextInto(folder / "out", {one, missing, two}));
 
-    EXPECT_EQ(run.status, program::kExitSomeFailed);
+    EXPECT_EQ(run.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(folder / "out/one.txt"), "first\n");
     EXPECT_EQ(ReadFile(folder / "out/two.txt"), "second\n");
     EXPECT_FALSE(fs::exists(folder / "out/missing.txt"));
@@ -90,7 +90,7 @@ TEST(Batch, ParallelRunsGiveEachDocumentItsOwnOutput) {
     options.jobs = 1;
     options.output = folder / "serial";
     const Outcome serial = Convert(options);
-    EXPECT_EQ(parallel.status, program::kExitConverted) << parallel.err;
+    EXPECT_EQ(parallel.status, program::kExitDone) << parallel.err;
     EXPECT_EQ(parallel.err, "manuscript-convert: 24 of 24 documents converted\n");
     EXPECT_EQ(serial.err, parallel.err);
     for (int i = 0; i < 24; ++i) {
@@ -108,7 +108,7 @@ TEST(Batch, ExistingOutputsAreKeptUnlessForced) {
     options.output = output;
 
     const Outcome kept = Convert(options);
-    EXPECT_EQ(kept.status, program::kExitSomeFailed);
+    EXPECT_EQ(kept.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(output), "precious");
     EXPECT_NE(kept.err.find(output.string() + " exists (--force replaces it)"), std::string::npos)
         << kept.err;
@@ -116,7 +116,7 @@ TEST(Batch, ExistingOutputsAreKeptUnlessForced) {
 
     options.force = true;
     const Outcome forced = Convert(options);
-    EXPECT_EQ(forced.status, program::kExitConverted) << forced.err;
+    EXPECT_EQ(forced.status, program::kExitDone) << forced.err;
     EXPECT_EQ(ReadFile(output), "new text\n");
     EXPECT_EQ(forced.err, "");
 
@@ -124,7 +124,7 @@ TEST(Batch, ExistingOutputsAreKeptUnlessForced) {
     const fs::path other = folder.Write("other.msc", "other");
     const Outcome batch =
         Convert(TextInto(folder.path(), {folder.Write("doc.msc", "newer"), other}));
-    EXPECT_EQ(batch.status, program::kExitSomeFailed);
+    EXPECT_EQ(batch.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(output), "new text\n");
     EXPECT_EQ(ReadFile(folder / "other.txt"), "other\n");
 }
@@ -137,14 +137,14 @@ TEST(Batch, AnOutputIsNeverWrittenOverAnInput) {
     options.output = input;
     options.force = true;
     const Outcome self = Convert(options);
-    EXPECT_EQ(self.status, program::kExitSomeFailed);
+    EXPECT_EQ(self.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(input), "the original");
     EXPECT_NE(self.err.find("would replace the input"), std::string::npos) << self.err;
 
     // Through a link to the input.
     fs::create_symlink(input, folder / "link.txt");
     options.output = folder / "link.txt";
-    EXPECT_EQ(Convert(options).status, program::kExitSomeFailed);
+    EXPECT_EQ(Convert(options).status, program::kExitFailed);
     EXPECT_EQ(ReadFile(input), "the original");
 
     // Another input of the run: notes.msc's text output is notes.txt.
@@ -152,7 +152,7 @@ TEST(Batch, AnOutputIsNeverWrittenOverAnInput) {
     ConvertOptions batch = TextInto(folder.path(), {document, input});
     batch.force = true;
     const Outcome both = Convert(batch);
-    EXPECT_EQ(both.status, program::kExitSomeFailed);
+    EXPECT_EQ(both.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(input), "the original");
     EXPECT_NE(both.err.find(document.string() + ": output"), std::string::npos) << both.err;
 }
@@ -164,7 +164,7 @@ TEST(Batch, TwoInputsWithOneOutputNameConvertTheFirstOnly) {
     ConvertOptions options = TextInto(folder / "out", {first, second});
     options.force = true;
     const Outcome run = Convert(options);
-    EXPECT_EQ(run.status, program::kExitSomeFailed);
+    EXPECT_EQ(run.status, program::kExitFailed);
     EXPECT_EQ(ReadFile(folder / "out/report.txt"), "from a\n");
     EXPECT_NE(run.err.find(second.string() + ": output " + (folder / "out/report.txt").string() +
                            " is also that of " + first.string()),
@@ -178,7 +178,7 @@ TEST(Batch, OneInputGoesToStandardOutputOrItsFile) {
     ConvertOptions options;
     options.inputs = {input};
     const Outcome shown = Convert(options, true);
-    EXPECT_EQ(shown.status, program::kExitConverted);
+    EXPECT_EQ(shown.status, program::kExitDone);
     EXPECT_EQ(shown.out, "to the terminal\n");
     EXPECT_EQ(shown.err, "");  // no progress or summary for one document
 
@@ -186,7 +186,7 @@ TEST(Batch, OneInputGoesToStandardOutputOrItsFile) {
     options.output = folder / "out";
     fs::create_directory(folder / "out");
     options.format = OutputFormat::kHtml;
-    EXPECT_EQ(Convert(options).status, program::kExitConverted);
+    EXPECT_EQ(Convert(options).status, program::kExitDone);
     EXPECT_NE(ReadFile(folder / "out/doc.html").find("to the terminal"), std::string::npos);
 }
 
@@ -202,7 +202,7 @@ TEST(Batch, OptionsThatCannotBeCarriedOutAreRefused) {
     encoding.encoding = "CP-NONESUCH";
     for (const ConvertOptions& options : {noFolder, fileAsFolder, encoding}) {
         const Outcome run = Convert(options);
-        EXPECT_EQ(run.status, program::kExitUsage) << run.err;
+        EXPECT_EQ(run.status, program::kExitRefused) << run.err;
         EXPECT_EQ(Lines(run.err), 1u) << run.err;
         EXPECT_EQ(run.out, "");
     }

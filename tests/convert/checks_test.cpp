@@ -3,6 +3,7 @@
 // warnings it gives, the progress line, and --info's two forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "host/convert/document_facts.h"
@@ -27,8 +28,8 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
         const char* refusal;  // "" for none
     } cases[] = {
         {467, "*R2\r\nFTL0100\r\n", true, ""},
-        {9, "\0\0\0*B\r\nT\0"s, true, ""},  // NUL is no sign
-        {3, "TXT", true, ""},
+        {9, "\0\0\0*B\r\nT\0"s, true, "(no version or body line at its start)"},
+        {3, "TXT", false, ""},
         {0, "", true, "not a Lotus Manuscript document (it is empty)"},
         {0, "", false, ""},
         {100,
@@ -64,6 +65,41 @@ TEST(InputChecks, RefusesWhatCannotBeADocument) {
             EXPECT_EQ(refusal.find('\n'), std::string::npos);
         }
     }
+}
+
+// The table that the LibreOffice extension's detection is tested with too.
+TEST(InputChecks, TakesAFileByItsFirstLineAsTheSharedTableSays) {
+    std::ifstream table(MSF_DETECTION_TABLE);
+    ASSERT_TRUE(table) << MSF_DETECTION_TABLE;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        std::string head;
+        for (size_t i = tab + 1; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                head += line[i];
+                continue;
+            }
+            const char e = line[++i];
+            if (e == 'r')
+                head += '\r';
+            else if (e == 'n')
+                head += '\n';
+            else if (e == '0')
+                head += '\0';
+            else if (e == 'x') {
+                head += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                head += e;
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(convert::StartsAsDocument(head), line.starts_with("yes"));
+        ++cases;
+    }
+    EXPECT_GT(cases, 10);
 }
 
 TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {

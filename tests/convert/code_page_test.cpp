@@ -48,7 +48,7 @@ TEST(CodePage, ControlBytesAreTheGlyphsDosShowed) {
 
 // Whatever the code page, every code decodes to characters XML allows.
 TEST(CodePage, NoCodeDecodesToWhatXmlForbids) {
-    for (const char* encoding : {"CP437", "CP850", "CP852", "CP1252", "ISO-8859-1", "UTF-8"}) {
+    for (const char* encoding : {"CP437", "CP850", "CP852", "CP1252", "ISO-8859-1", "KOI8-R"}) {
         const CodePage page = Open(encoding);
         for (unsigned code = 0; code < 0x120; ++code) {
             const std::string_view text = page.Decode(static_cast<uint16_t>(code));
@@ -65,6 +65,20 @@ TEST(CodePage, UnknownEncodingIsRefusedWithItsName) {
     std::string error;
     EXPECT_FALSE(CodePage::Open("CP-NONESUCH", error));
     EXPECT_NE(error.find("CP-NONESUCH"), std::string::npos) << error;
+}
+
+// A lone byte above 0x7F starts a longer sequence in these: no DOS page.
+TEST(CodePage, MultiByteEncodingsAreRefusedAndUndefinedBytesAccepted) {
+    for (const char* encoding : {"SHIFT_JIS", "UTF-8", "EUC-JP", "GB18030", "UTF-16LE"}) {
+        std::string error;
+        EXPECT_FALSE(CodePage::Open(encoding, error)) << encoding;
+        EXPECT_NE(error.find(encoding), std::string::npos) << error;
+        EXPECT_NE(error.find("single-byte"), std::string::npos) << error;
+    }
+    // CP1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined.
+    const CodePage page = Open("CP1252");
+    for (uint16_t byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(page.Decode(byte), "\uFFFD");
+    EXPECT_EQ(page.Decode(0x80), "\u20AC");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "parsed_output.h"
@@ -254,6 +256,36 @@ TEST(Interruption, NoTemporaryFileOutlivesASignal) {
         EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"large.msc", "large.txt"}));
         EXPECT_EQ(ReadFile(folder / "large.txt"), "the old output");
     }
+}
+
+// Workers go on registering and writing temporaries while the handler
+// removes them: a kill at a random moment of a parallel batch that replaces
+// its outputs must leave no temporary behind.
+TEST(Interruption, NoTemporaryOutlivesASignalAtAnyMomentOfAParallelBatch) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"--to", "text", "-j", "8", "--force", "-o", "out"};
+    const std::string document = LargeDocument(256 << 10);
+    for (int i = 0; i < 32; ++i) {
+        const std::string name = "d" + std::to_string(i);
+        arguments.push_back(folder.Write(name + ".msc", document).string());
+        folder.Write("out/" + name + ".txt", "old");
+    }
+    std::mt19937 random(20270103);
+    int killed = 0;
+    for (int run = 0; run < 150; ++run) {
+        const int signal = std::array{SIGINT, SIGTERM, SIGHUP}[run % 3];
+        const Launch launch{folder.path()};
+        int in = -1, out = -1;
+        const pid_t pid = Start(arguments, launch, &in, &out);
+        close(in);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(pid, signal);
+        const Ran ran = Finish(pid, launch, out);
+        if (ran.signal == signal) ++killed;
+        for (const std::string& name : Names(folder / "out"))
+            ASSERT_FALSE(name.ends_with(".part")) << "run " << run << ", " << strsignal(signal);
+    }
+    EXPECT_GT(killed, 50);  // most runs were still under way
 }
 
 // libzip's first package, set up without a lock, failed one run in about 170

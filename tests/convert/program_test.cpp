@@ -321,8 +321,8 @@ TEST(RealDocuments, EveryOutputIsWellFormedForDamagedDocuments) {
         driver::FilterLibrary::Load(MSF_FILTER, error);
     ASSERT_TRUE(filter) << error;
     // Empty ones included, which the checks before reading would refuse.
-    const convert::DocumentReader read =
-        convert::FilterDocumentReader(*filter, driver::IoFlavour::k32, {.detect = false});
+    const convert::DocumentReader read = convert::FilterDocumentReader(
+        *filter, driver::IoFlavour::k32, {.detect = false, .watch = {}});
     const convert::CodePage page = *convert::CodePage::Open(convert::kDefaultEncoding, error);
     TempFolder folder;
     std::mt19937 random(3);

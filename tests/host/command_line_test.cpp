@@ -26,7 +26,9 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-Outcome Convert(const std::vector<std::string>& args) {
+// The program run with args, its standard input the file input (none: the
+// test's own).
+Outcome Convert(const std::vector<std::string>& args, const std::string& input = "") {
     TempFile out(""), err("");
     pid_t pid = fork();
     if (pid == 0) {
@@ -35,6 +37,7 @@ Outcome Convert(const std::vector<std::string>& args) {
         argv.push_back(nullptr);
         if (!freopen(out.path().c_str(), "w", stdout) || !freopen(err.path().c_str(), "w", stderr))
             _exit(127);
+        if (!input.empty() && !freopen(input.c_str(), "r", stdin)) _exit(127);
         execv(MSF_CONVERT, argv.data());
         _exit(127);
     }
@@ -98,6 +101,129 @@ TEST_F(CommandLine, RefusedLinesSayOneLineAndPrintNothing) {
         EXPECT_FALSE(run.err.empty()) << shown;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": " << run.err;
     }
+}
+
+// The option table as a user meets it: each line with its exit status and
+// the whole of standard error; an accepted line's output is that of the
+// plain "--to text FILE".
+TEST_F(CommandLine, OptionsTheirModesAndTheirTokens) {
+    const std::string p = "manuscript-convert: ";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } lines[] = {
+        // an option outside its modes, named as it was given
+        {{"--to", "html", "--breaks", "01", file},
+         2,
+         p + "--breaks is not for conversions (only for --to trace)\n"},
+        {{"--to", "trace", "--strict", "--quiet", "--no-detect", file},
+         2,
+         p + "--strict is not for --to trace (only for conversions)\n"},
+        {{"--to", "trace", "-qj4", file},
+         2,
+         p + "-q is not for --to trace (only for conversions)\n"},
+        {{"-o", "out.txt", "--to", "trace", file},
+         2,
+         p + "-o is not for --to trace (only for conversions)\n"},
+        {{"--to", "trace", "--name", "A", file},
+         2,
+         p + "--name is not for --to trace (only for conversions)\n"},
+        {{"--info", "-e", "CP850", "-j", "4", file},
+         2,
+         p + "-e is not for --info (only for conversions)\n"},
+        {{"--info", "--encoding=CP850", file},
+         2,
+         p + "--encoding is not for --info (only for conversions)\n"},
+        {{"--info", "-thtml", file},
+         2,
+         p + "-t is not for --info (only for conversions and --to trace)\n"},
+        {{"--to", "text", "--json", file},
+         2,
+         p + "--json is not for conversions (only for --info)\n"},
+        {{"--json", file}, 2, p + "--json is not for conversions (only for --info)\n"},
+        // values attached or apart, bundles, a repeat, options after FILE
+        {{"-ttext", file}, 0, ""},
+        {{"-t", "text", file}, 0, ""},
+        {{"--to=text", file}, 0, ""},
+        {{"-j4", "--to", "text", file}, 0, ""},
+        {{"-qj4", "-ttext", file}, 0, ""},
+        {{"-qttext", file}, 0, ""},
+        {{"-ttext", "-o-", file}, 0, ""},
+        {{"-q", "--quiet", "--strict", "-ttext", file}, 0, ""},
+        {{"--to", "html", file, "-ttext"}, 0, ""},
+        {{"--to", "text", "--", file}, 0, ""},
+        // refused tokens
+        {{"-t"}, 2, p + "-t needs a value\n"},
+        {{"-ttext", "-o"}, 2, p + "-o needs a value\n"},
+        {{"-qx", file}, 2, p + "unknown option '-x' (see --help)\n"},
+        {{"--quiet=yes", "-ttext", file}, 2, p + "--quiet takes no value\n"},
+        {{"--qui", "-ttext", file}, 2, p + "unknown option '--qui' (see --help)\n"},
+        {{"-j0", "-ttext", file}, 2, p + "-j: malformed value '0' (1 to 1024)\n"},
+        {{"-thtm", file}, 2, p + "--to: unknown output 'htm' (text, html, odt, fodt or trace)\n"},
+        {{"-oout.pdf", file},
+         2,
+         p + "-o 'out.pdf': the extension '.pdf' names no format (.txt, .html, .htm, .odt or "
+             ".fodt); give --to\n"},
+        {{file},
+         2,
+         p + "no output chosen: give --to text, html, odt, fodt or trace, or -o with the "
+             "extension of one\n"},
+        {{"--to", "html", "--name=", file}, 2, p + "--name: empty name\n"},
+        {{"--to", "html", "--name", "A", file, file},
+         2,
+         p + "--name names one document, but 2 FILEs were given\n"},
+        // after "--", an option's name is a FILE
+        {{"--to", "text", "--", "--strict"},
+         1,
+         p + "--strict: cannot open --strict: No such file or directory\n"},
+    };
+    const Outcome text = Convert({"--to", "text", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const auto& line : lines) {
+        std::string shown;
+        for (const auto& a : line.args) shown += " '" + a + "'";
+        const Outcome run = Convert(line.args);
+        EXPECT_EQ(run.status, line.status) << shown;
+        EXPECT_EQ(run.err, line.err) << shown;
+        EXPECT_EQ(run.out, line.status == 0 ? text.out : "") << shown;
+    }
+}
+
+TEST_F(CommandLine, AttachedOutputTakesItsFormatFromTheExtension) {
+    const std::string out = ::testing::TempDir() + "msconvert-attached.TXT";
+    unlink(out.c_str());
+    const Outcome run = Convert({"-q", "-o" + out, file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(out), Convert({"--to", "text", file}).out);
+    unlink(out.c_str());
+}
+
+// --name is the page's title; standard input is otherwise named stdin.
+TEST_F(CommandLine, NameTitlesTheDocument) {
+    auto title = [](const Outcome& run) {
+        const size_t start = run.out.find("<title>"), end = run.out.find("</title>");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return start == std::string::npos || end == std::string::npos
+                   ? std::string("(none)")
+                   : run.out.substr(start + 7, end - start - 7);
+    };
+    EXPECT_EQ(title(Convert({"--to", "html", "-"}, file)), "stdin");
+    EXPECT_EQ(title(Convert({"--to", "html", "--name", "Letter & reply", "-"}, file)),
+              "Letter &amp; reply");
+    EXPECT_EQ(title(Convert({"--to=html", "--name=Letter", file})), "Letter");
+}
+
+// Warnings and failures alike call the standard input stdin.
+TEST(StandardInput, IsStdinInEveryMessage) {
+    TempFile cut("*B\r\nTcut"), empty("");
+    EXPECT_EQ(Convert({"--to", "text", "-"}, cut.path()).err,
+              "manuscript-convert: stdin: warning: the document ends inside a paragraph (cut "
+              "short?)\n");
+    EXPECT_EQ(Convert({"--to", "text", "-"}, empty.path()).err,
+              "manuscript-convert: stdin: not a Lotus Manuscript document (it is empty)\n");
+    EXPECT_EQ(Convert({"--info", "-"}, empty.path()).err,
+              "manuscript-convert: stdin: not a Lotus Manuscript document (it is empty)\n");
 }
 
 TEST_F(CommandLine, FilterThatCannotBeLoadedFails) {

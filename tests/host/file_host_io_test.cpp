@@ -1,6 +1,12 @@
 #include "host/driver/file_host_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include "test_files.h"
 
@@ -93,6 +99,58 @@ TEST(FileHostIo, RefusesWhatItCannotOpen) {
     EXPECT_EQ(FileHostIo::Open("/nonexistent/file.msc", IoFlavour::k32, error), nullptr);
     EXPECT_NE(error.find("/nonexistent/file.msc"), std::string::npos);
     EXPECT_EQ(FileHostIo::Open(::testing::TempDir(), IoFlavour::k32, error), nullptr);
+}
+
+// A FIFO is refused by what stat says: opening it would release a writer
+// that waits on it (here: a writer that would block for ever).
+TEST(FileHostIo, AFifoIsRefusedWithoutBeingOpened) {
+    const std::string fifo = ::testing::TempDir() + "file_host_io_test.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_EQ(FileHostIo::Open(fifo, IoFlavour::k32, error), nullptr);
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    // Nobody opened it for reading: a non-blocking writer finds no reader.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(errno, ENXIO);
+    if (writer >= 0) close(writer);
+    unlink(fifo.c_str());
+}
+
+// Standard input from a pipe is read only up to the limit.
+TEST(FileHostIo, StandardInputStopsAtTheLimit) {
+    const int saved = dup(STDIN_FILENO);
+    for (const size_t size : {size_t(100), size_t(101), size_t(200000)}) {
+        SCOPED_TRACE(size);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&] {
+            const std::string bytes(size, 'x');
+            // The reader may stop early: the rest fails with EPIPE.
+            signal(SIGPIPE, SIG_IGN);
+            [[maybe_unused]] ssize_t n = write(ends[1], bytes.data(), bytes.size());
+            close(ends[1]);
+        });
+        if (ends[0] != STDIN_FILENO) {
+            dup2(ends[0], STDIN_FILENO);
+            close(ends[0]);
+        }
+        std::string error;
+        const int fd = driver::OpenStandardInput(error, 100);
+        close(STDIN_FILENO);  // the writer stops when the reader has
+        writer.join();
+        if (size <= 100) {
+            EXPECT_GE(fd, 0) << error;
+            EXPECT_EQ(lseek(fd, 0, SEEK_END), off_t(size));
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(error, driver::kTooLarge);
+        }
+        if (fd >= 0) close(fd);
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
 }
 
 }  // namespace
