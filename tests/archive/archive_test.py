@@ -266,7 +266,7 @@ class LocalTest(ArchiveCase):
                                 stdout=subprocess.PIPE, timeout=STEP_TIMEOUT, check=True)
         expected = [archive.path_of(json.loads(line)["input"])
                     for line in walked.stdout.decode("utf-8").splitlines()]
-        self.assertEqual(archive.walk(folder), expected)
+        self.assertEqual(archive.walk(folder, []), expected)
 
 
 if __name__ == "__main__":
