@@ -172,7 +172,7 @@ class ClusterTest(ArchiveCase):
         killed = False
         while run.poll() is None and not killed:
             self.assertLess(time.monotonic(), deadline, "no output appeared")
-            if len(files_under(outdir)) >= 200 and watch.processing()[by_name["w1"]]:
+            if len(files_under(outdir)) >= 200 and watch.processing().get(by_name["w1"]):
                 workers["w1"].send_signal(signal.SIGKILL)
                 killed = True
             time.sleep(0.01)
