@@ -1,5 +1,6 @@
 #include "host/convert/conversion.h"
 
+#include "host/convert/names.h"
 #include "host/convert/running_regions.h"
 
 namespace convert {
@@ -8,7 +9,7 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
-        MakeWriter(format, title.empty() ? input.stem().string() : std::string(title));
+        MakeWriter(format, EscapedName(title.empty() ? input.stem().string() : title));
     // The document's own lines tell a running head from a running foot.
     DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
     if (!read(input, listener, facts, error)) return false;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/convert/markup_escaping.h"
+
 namespace convert {
 namespace {
 
@@ -181,12 +183,17 @@ void HtmlGenerator::endDocument() {
 
     std::string& page = page_;
     page = "<!DOCTYPE html>\n<html";
-    if (!language_.empty()) page += " lang=\"" + html::Escaped(language_) + "\"";
+    if (!language_.empty()) {
+        page += " lang=\"";
+        AppendEscaped(page, language_, Markup::kHtmlText);
+        page += '"';
+    }
     page +=
         ">\n<head>\n<meta charset=\"utf-8\"/>\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-        "<title>" +
-        html::Escaped(title_.empty() ? "Untitled" : title_) + "</title>\n<style>\n";
+        "<title>";
+    AppendEscaped(page, title_.empty() ? "Untitled" : title_, Markup::kHtmlText);
+    page += "</title>\n<style>\n";
     page += kPageRules;
     page += "body{padding:" + Inches(kPagePadding) + ";max-width:" +
             Inches(std::clamp(tabReach_ + kLastPieceRoom, kTextWidth, kWidestText)) + "}\n";

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/convert/markup_escaping.h"
+
 namespace convert::html {
 namespace {
 
 // Single spacing, as a multiple of the font size: about what a serif font's
 // own line spacing is, which the ODT's 100% stands for.
 constexpr double kSingleLineHeight = 1.15;
-
-constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 std::string Number(double value) {
     char text[32];
@@ -102,7 +102,7 @@ class Writer {
         switch (run.kind) {
             case Run::Kind::kText:
                 if (format == nullptr || format->underlineName.empty()) {
-                    out_ += Escaped(run.text);
+                    AppendEscaped(out_, run.text, Markup::kHtmlText);
                 } else {
                     Underlined(run.text, *format);
                 }
@@ -124,13 +124,17 @@ class Writer {
     void Underlined(const std::string& text, const SpanClass& format) {
         const std::string open = "<span class=\"" + format.underlineName + "\">";
         if (!format.wordsOnly) {
-            out_ += open + Escaped(text) + "</span>";
+            out_ += open;
+            AppendEscaped(out_, text, Markup::kHtmlText);
+            out_ += "</span>";
             return;
         }
         for (size_t i = 0; i < text.size();) {
             const size_t end = text[i] == ' ' ? text.find_first_not_of(' ', i) : text.find(' ', i);
-            const std::string part = text.substr(i, end - i);
-            out_ += text[i] == ' ' ? Escaped(part) : open + Escaped(part) + "</span>";
+            const bool word = text[i] != ' ';
+            if (word) out_ += open;
+            AppendEscaped(out_, std::string_view(text).substr(i, end - i), Markup::kHtmlText);
+            if (word) out_ += "</span>";
             i = end == std::string::npos ? text.size() : end;
         }
     }
@@ -247,42 +251,6 @@ std::string ClassNames::Rules() const {
     for (const auto& [name, declarations] : rules_)
         rules += "." + name + "{" + declarations + "}\n";
     return rules;
-}
-
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
-                    escaped += kReplacement;
-                } else if (byte == 0xC2 && i + 1 < text.size() &&
-                           static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-                    escaped += kReplacement;  // U+0080 to U+009F
-                    ++i;
-                } else {
-                    escaped += static_cast<char>(byte);
-                }
-        }
-    }
-    return escaped;
 }
 
 ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties) {

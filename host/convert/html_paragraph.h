@@ -28,10 +28,6 @@ class ClassNames {
     std::vector<std::pair<std::string, std::string>> rules_;
 };
 
-// text with &, <, >, " and ' as references; control characters other than
-// tab and line feed, which no HTML text may hold, as U+FFFD.
-std::string Escaped(std::string_view text);
-
 enum class StopKind { kLeft, kRight, kCentre, kChar };
 
 struct Stop {

@@ -1,37 +1,8 @@
 #include "host/convert/xml_writer.h"
 
-namespace convert {
+#include "host/convert/markup_escaping.h"
 
-void AppendEscapedXml(std::string& out, const char* text, bool attributeValue) {
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        switch (byte) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += attributeValue ? "&quot;" : "\"";
-                break;
-            case '\t':
-                out += attributeValue ? "&#9;" : "\t";
-                break;
-            case '\n':
-                out += attributeValue ? "&#10;" : "\n";
-                break;
-            case '\r':
-                out += "&#13;";  // a raw CR would be read back as LF
-                break;
-            default:
-                if (byte >= 0x20) out += static_cast<char>(byte);  // other controls: not XML
-        }
-    }
-}
+namespace convert {
 
 void XmlWriter::startDocument() {
     xml_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -52,7 +23,7 @@ void XmlWriter::startElement(const char* name, const librevenge::RVNGPropertyLis
         xml_ += ' ';
         xml_ += attribute.key();
         xml_ += "=\"";
-        AppendEscapedXml(xml_, attribute()->getStr().cstr(), true);
+        AppendEscaped(xml_, attribute()->getStr().cstr(), Markup::kXmlAttribute);
         xml_ += '"';
     }
     startTagOpen_ = true;
@@ -72,7 +43,7 @@ void XmlWriter::endElement(const char* name) {
 void XmlWriter::characters(const librevenge::RVNGString& text) {
     if (text.empty()) return;
     CloseStartTag();
-    AppendEscapedXml(xml_, text.cstr(), false);
+    AppendEscaped(xml_, text.cstr(), Markup::kXmlText);
 }
 
 void XmlWriter::CloseStartTag() {

@@ -1,5 +1,6 @@
 // Serialises what libodfgen hands its document handlers as one XML document.
-// libodfgen passes text and attribute values raw; both are escaped here.
+// libodfgen passes text and attribute values raw; both are escaped here, by
+// AppendEscaped.
 #pragma once
 
 #include <libodfgen/libodfgen.hxx>
@@ -24,9 +25,5 @@ class XmlWriter final : public OdfDocumentHandler {
     std::string xml_;
     bool startTagOpen_ = false;  // "<name ..." written, its ">" not yet
 };
-
-// text with &, <, > and, for attribute values, the quote and white space other
-// than the space escaped; characters that XML forbids are dropped.
-void AppendEscapedXml(std::string& out, const char* text, bool attributeValue);
 
 }  // namespace convert

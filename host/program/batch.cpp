@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/convert/input_checks.h"
+#include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/output_file.h"
 
@@ -91,13 +92,13 @@ bool PlanOutputs(const ConvertOptions& options, std::vector<Job>& jobs, std::ost
         }
         const fs::path& folder = *options.output;
         if (Exists(folder) && !fs::is_directory(folder, error)) {
-            err << kProgram << folder.string()
+            err << kProgram << convert::EscapedName(folder.string())
                 << " is not a folder; several inputs need -o FOLDER\n";
             return false;
         }
         if (!fs::create_directories(folder, error) && error) {
-            err << kProgram << "cannot create " << folder.string() << ": " << error.message()
-                << '\n';
+            err << kProgram << "cannot create " << convert::EscapedName(folder.string()) << ": "
+                << error.message() << '\n';
             return false;
         }
     }
@@ -218,7 +219,7 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     const std::optional<convert::CodePage> codePage =
         convert::CodePage::Open(options.encoding, error);
     if (!codePage) {
-        err << kProgram << error << '\n';
+        err << kProgram << convert::EscapedName(error) << '\n';
         return kExitRefused;
     }
     std::vector<Job> jobs;
@@ -257,10 +258,12 @@ ExitStatus RunConversion(const ConvertOptions& options, const convert::DocumentR
     size_t failed = 0;
     for (const Job& job : jobs) {
         for (const std::string& warning : job.warnings)
-            err << kProgram << job.name << ": warning: " << warning << '\n';
+            err << kProgram << convert::EscapedName(job.name) << ": warning: " << warning << '\n';
         if (job.ok) continue;
         ++failed;
-        err << kProgram << job.name << ": " << job.error << '\n';
+        // The reason may hold names too.
+        err << kProgram << convert::EscapedName(job.name) << ": " << convert::EscapedName(job.error)
+            << '\n';
     }
     if (batch) {
         err << kProgram << (jobs.size() - failed) << " of " << jobs.size()

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
 #include "host/program/program.h"
 
@@ -21,7 +22,7 @@ struct Field {
 std::vector<Field> InfoFields(const std::filesystem::path& input,
                               const convert::DocumentFacts& facts) {
     return {
-        {"file", input.string()},
+        {"file", convert::EscapedName(input.string())},
         {"size", facts.size},
         {"version", facts.version ? Value(uint64_t(*facts.version)) : Value()},
         {"paragraphs", facts.paragraphs},
@@ -50,7 +51,7 @@ std::string JsonString(const std::string& text) {
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             quoted += escape;
         } else {
-            quoted += char(c);  // file names pass as the bytes they are
+            quoted += char(c);  // UTF-8: names come escaped
         }
     }
     return quoted + '"';
@@ -80,7 +81,8 @@ ExitStatus PrintDocumentInfo(const std::vector<std::filesystem::path>& inputs, b
         convert::DocumentFacts facts;
         std::string error;
         if (!read(input, facts, error)) {
-            err << kProgramName << ": " << driver::InputName(input) << ": " << error << '\n';
+            err << kProgramName << ": " << convert::EscapedName(driver::InputName(input)) << ": "
+                << convert::EscapedName(error) << '\n';
             status = kExitFailed;
             continue;
         }

@@ -3,10 +3,13 @@
 // its exit statuses are program::ExitStatus.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "host/convert/filter_reader.h"
+#include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
 #include "host/driver/filter_library.h"
 #include "host/driver/global_option.h"
@@ -27,8 +30,17 @@ using program::kExitFailed;
 using program::kExitRefused;
 
 int Report(program::ExitStatus status, const std::string& message) {
-    std::cerr << program::kProgramName << ": " << message << '\n';
+    std::cerr << program::kProgramName << ": " << convert::EscapedName(message) << '\n';
     return status;
+}
+
+// What was written to standard output reached it: status, or a failure.
+int Written(int status) {
+    std::cout.flush();
+    if (std::cout) return status;
+    const int error = errno;
+    return Report(kExitFailed, std::string("cannot write to standard output") +
+                                   (error != 0 ? std::string(": ") + std::strerror(error) : ""));
 }
 
 // The filter that --filter names or the lookup finds, with the reader's
@@ -61,9 +73,7 @@ int RunTrace(const program::CommandLine& line) {
         session->Trace(writer, line.plan);
     }
     writer.HostIoLine(io->counts);
-    std::cout.flush();
-    if (!std::cout) return Report(kExitFailed, "cannot write the trace");
-    return program::kExitDone;
+    return Written(program::kExitDone);
 }
 
 int RunConversion(const program::CommandLine& line) {
@@ -105,7 +115,7 @@ int RunInfo(const program::CommandLine& line) {
         return convert::ReadThroughFilter(*filter, line.io, checks, input, nullptr, facts, why);
     };
     const std::vector<std::filesystem::path> inputs(line.files.begin(), line.files.end());
-    return program::PrintDocumentInfo(inputs, line.json, read, std::cout, std::cerr);
+    return Written(program::PrintDocumentInfo(inputs, line.json, read, std::cout, std::cerr));
 }
 
 }  // namespace
@@ -117,11 +127,11 @@ int main(int argc, char** argv) {
     if (!refusal.empty()) return Report(kExitRefused, refusal);
     if (line.help) {
         std::cout << program::HelpText();
-        return program::kExitDone;
+        return Written(program::kExitDone);
     }
     if (line.version) {
         std::cout << program::kProgramName << ' ' << MSF_VERSION << '\n';
-        return program::kExitDone;
+        return Written(program::kExitDone);
     }
     if (line.mode == program::Mode::kInfo) return RunInfo(line);
     if (line.mode == program::Mode::kTrace) return RunTrace(line);

@@ -121,8 +121,20 @@ bool WriteInto(const fs::path& path, const fs::path& target, std::string_view by
 // Written under a hidden name of our own beside the output, registered so
 // that an interruption removes it, then renamed: over the old file when
 // replacing (keeping its permissions), else only where no file is.
+// The replaced file's owner and group, where the process may give them (a
+// user may give a file to a group of their own); its permission bits after,
+// as a change of owner drops setuid and setgid.
+bool KeepOwnerAndMode(int fd, const OutputTarget& replaced) {
+    // When the owner is not ours to give, the group may be; when neither
+    // is, the new file stays the converting user's.
+    if (fchown(fd, replaced.owner, replaced.group) != 0) {
+        [[maybe_unused]] const int groupOnly = fchown(fd, uid_t(-1), replaced.group);
+    }
+    return fchmod(fd, replaced.mode & 0777) == 0;
+}
+
 bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
-                   const mode_t* keptMode, std::string& error) {
+                   const OutputTarget* replaced, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
@@ -142,10 +154,10 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
             error = Describe(target, "cannot write", errno);
             return false;
         }
-        const bool written = (keptMode == nullptr || fchmod(fd.get(), *keptMode & 0777) == 0) &&
+        const bool written = (replaced == nullptr || KeepOwnerAndMode(fd.get(), *replaced)) &&
                              WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
         int renamed = -1;
-        if (written && keptMode != nullptr) {
+        if (written && replaced != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
         } else if (written) {
             renamed = renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
@@ -225,6 +237,8 @@ bool FindOutput(const fs::path& target, OutputTarget& found, std::string& error)
                  : S_ISDIR(st.st_mode) ? OutputKind::kFolder
                                        : OutputKind::kRefused;
     found.mode = st.st_mode;
+    found.owner = st.st_uid;
+    found.group = st.st_gid;
     return FollowLinks(target, found.path, error);
 }
 
@@ -258,7 +272,7 @@ bool Write(const fs::path& target, std::string_view bytes, bool replace, bool ag
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
     if (found.kind == OutputKind::kFile) {
-        return WriteByRename(place, target, bytes, &found.mode, error);
+        return WriteByRename(place, target, bytes, &found, error);
     }
     bool unsupported = true;
     if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;

@@ -25,6 +25,8 @@ struct OutputTarget {
     // that the link itself stays. A stream is opened by the path as given.
     std::filesystem::path path;
     mode_t mode = 0;  // of an existing file
+    uid_t owner = 0;  // of an existing file
+    gid_t group = 0;
 };
 
 // Sorts out target. False, with a one-line reason in error, when it cannot
@@ -38,7 +40,8 @@ std::string OutputRefusal(const std::filesystem::path& target, const OutputTarge
 // Writes bytes to target under the rules of OutputKind. A new file is made
 // unnamed in its folder and named once whole and synced; a replaced file is
 // written beside it under a hidden name, synced and renamed over it, and keeps
-// its permissions. False, with a one-line reason in error, on any failure;
+// its permission bits (but setuid and setgid) and, where the process may, its
+// owner and group. False, with a one-line reason in error, on any failure;
 // target is then untouched and no temporary file is left.
 bool WriteOutput(const std::filesystem::path& target, std::string_view bytes, bool replace,
                  std::string& error);

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/convert/names.h"
+
 namespace program {
 
 ReadProgress::ReadProgress(std::ostream& err, std::string name, uint64_t size,
@@ -78,7 +80,7 @@ void ReadProgress::Reached(uint64_t offset) {
     if (now - (shown_ ? shownAt_ : start_) < kInterval) return;
     const int percent = int(std::min<uint64_t>(furthest_, size_) * 100 / size_);
     if (shown_ && percent == percent_) return;
-    err_ << "\r\033[K" << name_ << ": " << percent << "% read" << std::flush;
+    err_ << "\r\033[K" << convert::EscapedName(name_) << ": " << percent << "% read" << std::flush;
     shown_ = true;
     shownAt_ = now;
     percent_ = percent;

@@ -166,6 +166,53 @@ TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
               std::string::npos);
 }
 
+// Names are bytes: a DOS name in CP437, terminal escapes and a newline reach
+// --info and messages escaped, on their one line, as valid UTF-8.
+TEST(ProgramChecks, NamesAreEscapedWhereverTheyArePrinted) {
+    TempFolder folder;
+    const std::string letter = ReadFile(kSamples / "letter.msc");
+    const std::string forged = "x.msc\nnotes: 999";
+    const std::string dos = "BRIEF\x84\x1B[31m.MSC";
+    folder.Write(forged, letter);
+    folder.Write(dos, letter);
+    folder.Write("no\ndocument.msc", "plain text\r\n");
+
+    const Outcome text = Program(folder, {"--info", forged, dos});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("file: x.msc\\x0Anotes: 999\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("\nnotes: 999"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("file: BRIEF\\x84\\x1B[31m.MSC\n"), std::string::npos) << text.out;
+
+    const Outcome json = Program(folder, {"--info", "--json", dos});
+    EXPECT_EQ(json.out.find("{\"file\":\"BRIEF\\\\x84\\\\x1B[31m.MSC\","), 0u) << json.out;
+
+    const Outcome refused = Program(folder, {"-t", "text", "no\ndocument.msc"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(Lines(refused.err), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("no\\x0Adocument.msc: not a Lotus Manuscript document"),
+              std::string::npos)
+        << refused.err;
+}
+
+// An output that cannot be written is a failure, not a success.
+TEST(ProgramChecks, HelpInfoAndTraceFailWhenStandardOutputIsFull) {
+    TempFolder folder;
+    const std::string letter = (kSamples / "letter.msc").string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      {"--version"},
+                                                      {"--info", letter},
+                                                      {"--info", "--json", letter},
+                                                      {"-t", "trace", letter}}) {
+        SCOPED_TRACE(arguments.front());
+        std::string command = Quoted(kProgram.string());
+        for (const std::string& argument : arguments) command += " " + Quoted(argument);
+        const Outcome run =
+            RunIn(folder.path(), {"sh", "-c", command + " > /dev/full"}, kTimeLimitSeconds);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
+    }
+}
+
 TEST(ProgramChecks, TheFormatComesFromTOrFromTheOutputsExtension) {
     TempFolder folder;
     const std::string letter = (kSamples / "letter.msc").string();

@@ -8,6 +8,7 @@
 
 #include "host/convert/document_facts.h"
 #include "host/convert/input_checks.h"
+#include "host/convert/names.h"
 #include "host/driver/memory_host_io.h"
 #include "host/program/document_info.h"
 #include "host/program/read_progress.h"
@@ -100,6 +101,24 @@ TEST(InputChecks, TakesAFileByItsFirstLineAsTheSharedTableSays) {
         ++cases;
     }
     EXPECT_GT(cases, 10);
+}
+
+TEST(Names, OnlyWhatIsNoTextOrCouldMisleadIsEscaped) {
+    const struct {
+        std::string bytes;
+        const char* written;
+    } cases[] = {
+        {"LETTER.MSC", "LETTER.MSC"},
+        {"Brief an M\xC3\xBCller.msc", "Brief an M\xC3\xBCller.msc"},  // UTF-8 stays
+        {"BRIEF\x84.MSC", "BRIEF\\x84.MSC"},                           // CP437
+        {"a\nb\tc\x1B[31m\x7F", "a\\x0Ab\\x09c\\x1B[31m\\x7F"},        // controls
+        {"c1\xC2\x85", "c1\\xC2\\x85"},                                // a C1 control
+        {"back\\slash", "back\\\\slash"},
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82",  // overlong, surrogate, too high, cut
+         "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80 \\xE2\\x82"},
+        {"\xF0\x9F\x93\x84 \xE2\x94\x8C", "\xF0\x9F\x93\x84 \xE2\x94\x8C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert::EscapedName(c.bytes), c.written) << c.bytes;
 }
 
 TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {

@@ -142,6 +142,26 @@ TEST(OutputFile, EachKindOfPathIsKeptWrittenIntoOrReplacedByItsRule) {
 }
 
 // A FIFO or character device takes the bytes without --force and stays what it is.
+// Root may give the new file the old one's owner and group; setuid and
+// setgid are dropped whoever converts.
+TEST(OutputFile, AReplacedFileKeepsItsOwnerAndGroupButNotSetuid) {
+    TempFolder folder;
+    const fs::path out = folder.Write("out", "old");
+    ASSERT_EQ(chmod(out.c_str(), 06750), 0);
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 65534 : geteuid();  // nobody
+    const gid_t group = root ? 65534 : getegid();
+    ASSERT_EQ(chown(out.c_str(), owner, group), 0);
+    std::string error;
+    ASSERT_TRUE(program::WriteOutput(out, "new", true, error)) << error;
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(ReadFile(out), "new");
+}
+
 TEST(OutputFile, AFifoOrDeviceIsWrittenIntoAndStays) {
     TempFolder folder;
     const fs::path fifo = folder / "pipe";

@@ -1,12 +1,17 @@
 // Routine calls written by hand, as the filter would make them for a small
-// document, and played into any listener.
+// document, and played into any listener; shown (and printed by the tests)
+// as the trace shows them.
 #pragma once
 
 #include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/driver/routine_listener.h"
+#include "host/driver/trace_writer.h"
 #include "manuscript_filter.h"
 
 namespace convert_test {
@@ -91,6 +96,14 @@ class Script {
     void PlayInto(driver::RoutineListener& listener) const {
         for (const Call& call : calls_) call(listener);
     }
+    // The calls as the trace's lines, each paragraph break answered 0 as the
+    // trace answers it by default.
+    std::string Trace() const {
+        std::ostringstream lines;
+        driver::TraceWriter writer(lines);
+        PlayInto(writer);
+        return lines.str();
+    }
     size_t size() const { return calls_.size(); }
     // The first count calls: the same document cut short.
     Script Prefix(size_t count) const {
@@ -102,5 +115,10 @@ class Script {
   private:
     std::vector<Call> calls_;
 };
+
+// How a failing test shows a script.
+inline void PrintTo(const Script& script, std::ostream* out) {
+    *out << "\n" << script.Trace();
+}
 
 }  // namespace convert_test

@@ -377,7 +377,8 @@ TEST(ControlLines, HeaderTLineOpensARegionAfterATrigger) {
         EXPECT_EQ(ReadLines(h), 1) << c.lines;
         uint32_t text = AfterLastT(c.lines);
         Log expected;
-        if (c.opens) expected = {"ReportRegionStart 0xA00A0000 " + std::to_string(text) + " 0"};
+        if (c.opens)
+            expected = {driver::trace_line::RegionStart(MSF_REGION_KIND, int32_t(text), 0)};
         EXPECT_EQ(h.log, expected) << c.lines;
         EXPECT_EQ(h.save().regionKind, c.opens ? manuscript::kParserRegion : manuscript::kNoRegion)
             << c.lines;

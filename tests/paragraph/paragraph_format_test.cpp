@@ -17,21 +17,22 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-const std::string kTabsBegin = "ReportProperty 21 0 0 0";
-const std::string kTabsEnd = "ReportProperty 23 0 0 0";
+namespace trace_line = driver::trace_line;
+
+const std::string kTabsBegin = trace_line::Property(kPropertyTabsBegin, 0, 0, 0);
+const std::string kTabsEnd = trace_line::Property(kPropertyTabsEnd, 0, 0, 0);
 
 std::string Indents(int left, int first) {
-    return "ReportProperty 13 " + std::to_string(left) + " 0 " + std::to_string(first);
+    return trace_line::Property(kPropertyIndents, left, 0, first);
 }
 std::string Alignment(int code) {
-    return "ReportProperty 12 " + std::to_string(code) + " 0 0";
+    return trace_line::Property(kPropertyAlignment, code, 0, 0);
 }
 std::string Spacing(int value) {
-    return "ReportLineSpacing 3 " + std::to_string(value) + " 0 0";
+    return trace_line::LineSpacing(3, value, 0, 0);
 }
 std::string Tab(int type, int alignChar, int position) {
-    return "ReportTabStop " + std::to_string(type) + " " + std::to_string(alignChar) + " 0 " +
-           std::to_string(position);
+    return trace_line::TabStop({type, alignChar, 0, position});
 }
 
 // An instance whose last reported values are those that no definition

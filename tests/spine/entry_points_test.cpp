@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/driver/filter_entries.h"
+#include "host/driver/trace_lines.h"
 #include "interface/filter_instance.h"
 #include "scripted_host_io.h"
 
@@ -35,19 +36,28 @@ VwRoutine Routine(Fn fn) {
     return reinterpret_cast<VwRoutine>(fn);
 }
 
-// What the host's output routines were told, in order.
-std::vector<std::string> g_reports;
+namespace trace_line = driver::trace_line;
 
+// What the host's output routines were told, in order, each call as its trace
+// line; one that lacked the user values of g_user ends in " !user".
+std::vector<std::string> g_reports;
+uint32_t g_user[2] = {0, 0};  // what VwSetUser was given; 0 and 0 when not called
+
+void Record(std::string line, uint32_t user1, uint32_t user2) {
+    const bool userOk = user1 == g_user[0] && user2 == g_user[1];
+    g_reports.push_back(trace_line::MarkUser(std::move(line), userOk));
+}
+
+// Of two registrations, the one that heard the call ("A: " or "B: ") before
+// its line.
 template <char Tag>
 void RecordSectionStart(int32_t a, int32_t b, int32_t c, uint32_t user1, uint32_t user2) {
-    g_reports.push_back(std::string("section ") + Tag + " " + std::to_string(a) + " " +
-                        std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(user1) +
-                        " " + std::to_string(user2));
+    Record(std::string(1, Tag) + ": " + trace_line::SectionStart(a, b, c), user1, user2);
 }
 
 template <char Tag>
-void RecordTabStop(const TabStopRecord*, uint32_t, uint32_t) {
-    g_reports.push_back(std::string("tab ") + Tag);
+void RecordTabStop(const TabStopRecord* tab, uint32_t user1, uint32_t user2) {
+    Record(std::string(1, Tag) + ": " + trace_line::TabStop(*tab), user1, user2);
 }
 
 class EntryPointsTest : public testing::Test {
@@ -66,6 +76,7 @@ class EntryPointsTest : public testing::Test {
         ASSERT_NE(g_library, nullptr) << dlerror();
         ASSERT_NE(g_getRtns, nullptr);
         g_reports.clear();
+        g_user[0] = g_user[1] = 0;
     }
 };
 
@@ -227,8 +238,10 @@ TEST_F(EntryPointsTest, SectionStartCarriesTheUserValues) {
     Session s;
     g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
     g_api.setUser(0x11111111, 0xFFFFFFFE, s.instance);
+    g_user[0] = 0x11111111;
+    g_user[1] = 0xFFFFFFFE;
     EXPECT_EQ(g_api.streamSection(s.reader, s.instance), 0);
-    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 286331153 4294967294"});
+    EXPECT_EQ(g_reports, std::vector<std::string>{"A: ReportSectionStart 0 0 0"});
 }
 
 TEST_F(EntryPointsTest, SetSoRtnIgnoresIdsWithoutAPlace) {
@@ -240,7 +253,7 @@ TEST_F(EntryPointsTest, SetSoRtnIgnoresIdsWithoutAPlace) {
         EXPECT_EQ(s.Bytes(), before) << "id " << id;
     }
     g_api.streamSection(s.reader, s.instance);
-    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 0 0"});
+    EXPECT_EQ(g_reports, std::vector<std::string>{"A: ReportSectionStart 0 0 0"});
 }
 
 TEST_F(EntryPointsTest, NullOrMissingRoutineDoesNothing) {
@@ -296,9 +309,9 @@ TEST_F(EntryPointsTest, TabStopsGoToTheLaterOfIds4And121) {
         std::vector<std::string> reports;
     };
     const Case cases[] = {
-        {"4 then 121", {kReportTabStop, kReportTabStopAlias}, {"tab B"}},
-        {"121 then 4", {kReportTabStopAlias, kReportTabStop}, {"tab B"}},
-        {"121 alone", {kReportTabStopAlias}, {"tab A"}},
+        {"4 then 121", {kReportTabStop, kReportTabStopAlias}, {"B: ReportTabStop 1 0 0 720"}},
+        {"121 then 4", {kReportTabStopAlias, kReportTabStop}, {"B: ReportTabStop 1 0 0 720"}},
+        {"121 alone", {kReportTabStopAlias}, {"A: ReportTabStop 1 0 0 720"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,22 +359,20 @@ TEST_F(EntryPointsTest, StreamOpenWithoutInfoStillStartsTheState) {
     EXPECT_EQ(s.Saved().charHeight, 24);
 }
 
-void RecordProperty(int32_t kind, int32_t v1, int32_t v2, int32_t v3, uint32_t, uint32_t) {
-    g_reports.push_back("property " + std::to_string(kind) + " " + std::to_string(v1) + " " +
-                        std::to_string(v2) + " " + std::to_string(v3));
+void RecordProperty(int32_t kind, int32_t v1, int32_t v2, int32_t v3, uint32_t u1, uint32_t u2) {
+    Record(trace_line::Property(kind, v1, v2, v3), u1, u2);
 }
-void RecordLineSpacing(int32_t a, int32_t spacing, int32_t, int32_t, uint32_t, uint32_t) {
-    g_reports.push_back("spacing " + std::to_string(a) + " " + std::to_string(spacing));
+void RecordLineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d, uint32_t u1, uint32_t u2) {
+    Record(trace_line::LineSpacing(a, spacing, c, d), u1, u2);
 }
-void RecordTab(const TabStopRecord* tab, uint32_t, uint32_t) {
-    g_reports.push_back("tab " + std::to_string(tab->tabType) + " " +
-                        std::to_string(tab->alignChar) + " " + std::to_string(tab->position));
+void RecordTab(const TabStopRecord* tab, uint32_t u1, uint32_t u2) {
+    Record(trace_line::TabStop(*tab), u1, u2);
 }
-void RecordCharHeight(uint16_t height, uint32_t, uint32_t) {
-    g_reports.push_back("height " + std::to_string(height));
+void RecordCharHeight(uint16_t height, uint32_t u1, uint32_t u2) {
+    Record(trace_line::CharHeight(height), u1, u2);
 }
-int16_t RecordBreak(uint16_t code, uint16_t, uint32_t, uint32_t) {
-    g_reports.push_back("break " + std::to_string(code));
+int16_t RecordBreak(uint16_t code, uint16_t second, uint32_t u1, uint32_t u2) {
+    Record(trace_line::Break(code, second, 0), u1, u2);
     return 0;
 }
 
@@ -382,8 +393,9 @@ std::vector<std::string> FirstChunk(Session& s) {
 // at 720 (5 units), each reported because it differs from what the host was
 // last told; character height 24.
 const std::vector<std::string> kStartChunk = {
-    "property 12 1 0 0", "spacing 3 240", "property 21 0 0 0", "tab 1 0 720", "property 23 0 0 0",
-    "height 24",         "break 2"};
+    "ReportProperty 12 1 0 0", "ReportLineSpacing 3 240 0 0", "ReportProperty 21 0 0 0",
+    "ReportTabStop 1 0 0 720", "ReportProperty 23 0 0 0",     "ReportCharHeight 24",
+    "ReportBreak 2 0"};
 
 TEST_F(EntryPointsTest, StreamOpenSetsTheStartValues) {
     Session s;
@@ -410,6 +422,8 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
     Session s;
     g_api.setSoRtn(kReportSectionStart, Routine(&RecordSectionStart<'A'>), s.instance);
     g_api.setUser(5, 6, s.instance);
+    g_user[0] = 5;
+    g_user[1] = 6;
     g_api.streamOpen(s.reader, nullptr, nullptr, nullptr, s.instance);
 
     // As if a document had been read: every state byte changed, trigger 16.
@@ -430,7 +444,7 @@ TEST_F(EntryPointsTest, SecondStreamOpenKeepsTriggerRoutinesAndUserValues) {
     EXPECT_TRUE(
         std::equal(before.begin() + registrations, before.end(), bytes.begin() + registrations));
     g_api.streamSection(s.reader, s.instance);
-    EXPECT_EQ(g_reports, std::vector<std::string>{"section A 0 0 0 5 6"});
+    EXPECT_EQ(g_reports, std::vector<std::string>{"A: ReportSectionStart 0 0 0"});
     // The reading state, which no entry point shows, starts afresh too: the
     // host hears the start state.
     EXPECT_EQ(FirstChunk(s), kStartChunk);

@@ -16,12 +16,12 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// ReportProperty kind 8 for one attribute code.
+// The trace line of one attribute turned on or off.
 std::string On(int code) {
-    return "ReportProperty 8 " + std::to_string(code) + " 1 0";
+    return driver::trace_line::Property(kPropertyAttribute, code, 1, 0);
 }
 std::string Off(int code) {
-    return "ReportProperty 8 " + std::to_string(code) + " 0 0";
+    return driver::trace_line::Property(kPropertyAttribute, code, 0, 0);
 }
 
 struct AttributeCase {
