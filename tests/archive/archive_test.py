@@ -165,9 +165,11 @@ class ClusterTest(ArchiveCase):
         by_name = {info["name"]: worker
                    for worker, info in watch.scheduler_info()["workers"].items()}
 
+        err_file = open(os.path.join(self.tmp.name, "archive.err"), "w+b")
+        self.addCleanup(err_file.close)
         run = self.start([ARCHIVE, "--scheduler", address, "-t", "odt", "-o", outdir,
                           "--report", report, "--chunk", "25", os.path.join(self.root, b"in")],
-                         stderr=subprocess.PIPE)
+                         stderr=err_file)
         # Once outputs appear, w1 dies as soon as it is seen running a task.
         killed = False
         while run.poll() is None and not killed:
@@ -176,9 +178,11 @@ class ClusterTest(ArchiveCase):
                 workers["w1"].send_signal(signal.SIGKILL)
                 killed = True
             time.sleep(0.01)
-        self.assertTrue(killed, "the run ended before a worker could be killed")
-        _out, err = run.communicate(timeout=STEP_TIMEOUT)
-        err = err.decode("utf-8", "replace")
+        self.assertTrue(killed, "the run ended before a worker could be killed: "
+                        + open(err_file.name, encoding="utf-8", errors="replace").read()[-2000:])
+        run.wait(timeout=STEP_TIMEOUT)
+        err_file.seek(0)
+        err = err_file.read().decode("utf-8", "replace")
         self.assertEqual(run.returncode, 0, err)
         self.assertIn(f"{len(documents)} of {len(documents)} documents converted", err)
 
@@ -270,4 +274,5 @@ class LocalTest(ArchiveCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
+    # warnings=False keeps the filter above (unittest would reset it).
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2, warnings=False)
