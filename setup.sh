@@ -13,7 +13,7 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base
+  clang libclang-rt-14-dev valgrind groff-base strace
 )
 # The preset to build with: CI sets MSF_PRESET=ci (warnings as errors).
 preset=${MSF_PRESET:-default}

@@ -90,7 +90,8 @@ Returns TakeReturns(ByteTaker& in) {
 // ---- Checker ------------------------------------------------------------------------
 
 Checker::Checker(driver::TraceWriter& writer, uint64_t documentSize, const HostOptions& options)
-    : writer_(writer),
+    : ForwardingListener(&writer),
+      writer_(writer),
       documentSize_(documentSize),
       behaviour_(options.behaviour),
       workLimit_(WorkLimit(documentSize, options.behaviour)) {}
@@ -135,7 +136,7 @@ void Checker::EndOfCall() {
 void Checker::Char(uint16_t code) {
     Call();
     Expect(code <= 0xFF, "ReportChar", {code}, "not a byte");
-    writer_.Char(code);
+    ForwardingListener::Char(code);
 }
 
 void Checker::SpecialChar(uint16_t code) {
@@ -143,13 +144,13 @@ void Checker::SpecialChar(uint16_t code) {
     Expect(
         code == kSpecialCharTab || code == kSpecialCharSoftHyphen || code == kSpecialCharHardHyphen,
         "ReportSpecialChar", {code}, "not 1, 3 or 6");
-    writer_.SpecialChar(code);
+    ForwardingListener::SpecialChar(code);
 }
 
 void Checker::CharHeight(uint16_t height) {
     Call();
     Expect(height == 24 || damaged_, "ReportCharHeight", {height}, "not 24");
-    writer_.CharHeight(height);
+    ForwardingListener::CharHeight(height);
 }
 
 void Checker::TabStop(const TabStopRecord& tab) {
@@ -164,14 +165,14 @@ void Checker::TabStop(const TabStopRecord& tab) {
     // Positions are two-digit fields, or -1 where a list was not filled.
     Expect(damaged_ || (tab.position >= -144 && tab.position <= 99 * 144), "ReportTabStop", fields,
            "a position that no tab list holds");
-    writer_.TabStop(tab);
+    ForwardingListener::TabStop(tab);
 }
 
 int16_t Checker::Break(uint16_t code, uint16_t second) {
     Call();
     Expect((code == kBreakParagraph || code == kBreakDocument) && second == 0, "ReportBreak",
            {code, second}, "not 1 or 2, and 0");
-    const int16_t answer = writer_.Break(code, second);
+    const int16_t answer = ForwardingListener::Break(code, second);
     if (code == kBreakDocument)
         last_ = Last::kDocumentEnd;
     else
@@ -182,14 +183,14 @@ int16_t Checker::Break(uint16_t code, uint16_t second) {
 void Checker::SectionStart(int32_t a, int32_t b, int32_t c) {
     Call();
     Expect(a == 0 && b == 0 && c == 0, "ReportSectionStart", {a, b, c}, "not 0 0 0");
-    writer_.SectionStart(a, b, c);
+    ForwardingListener::SectionStart(a, b, c);
 }
 
 void Checker::LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) {
     Call();
     Expect(a == 3 && c == 0 && d == 0 && spacing >= 0 && spacing <= 65535 * 24 / 10,
            "ReportLineSpacing", {a, spacing, c, d}, "not 3, a 16-bit value x 24 / 10, 0, 0");
-    writer_.LineSpacing(a, spacing, c, d);
+    ForwardingListener::LineSpacing(a, spacing, c, d);
 }
 
 void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
@@ -198,13 +199,13 @@ void Checker::RegionStart(uint32_t kind, int32_t offset, int32_t c) {
            "not the region kind and 0");
     Expect(!OffsetsTrue() || (offset >= 0 && uint64_t(offset) <= documentSize_),
            "ReportRegionStart", {kind, offset, c}, "an offset outside the document");
-    writer_.RegionStart(kind, offset, c);
+    ForwardingListener::RegionStart(kind, offset, c);
 }
 
 void Checker::RegionEnd(uint32_t kind, int32_t b) {
     Call();
     Expect(kind == MSF_REGION_KIND && b == -1, "ReportRegionEnd", {kind, b}, "not the kind and -1");
-    writer_.RegionEnd(kind, b);
+    ForwardingListener::RegionEnd(kind, b);
 }
 
 void Checker::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
@@ -229,7 +230,7 @@ void Checker::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
         default:
             Expect(false, "ReportProperty", {kind, v1, v2, v3}, "a kind the filter never passes");
     }
-    writer_.Property(kind, v1, v2, v3);
+    ForwardingListener::Property(kind, v1, v2, v3);
 }
 
 void Checker::TabList(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {

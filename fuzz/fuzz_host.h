@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/driver/forwarding_listener.h"
 #include "host/driver/memory_host_io.h"
 #include "host/driver/session.h"
 #include "host/driver/trace_writer.h"
@@ -92,7 +93,7 @@ Returns TakeReturns(ByteTaker& in);
 
 // The promises above, checked call by call: a routine listener that passes
 // every call on to the trace writer, and an observer of the driver's steps.
-class Checker : public driver::RoutineListener, public driver::DriverObserver {
+class Checker : public driver::ForwardingListener, public driver::DriverObserver {
   public:
     Checker(driver::TraceWriter& writer, uint64_t documentSize, const HostOptions& options);
 

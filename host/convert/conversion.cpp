@@ -1,7 +1,7 @@
 #include "host/convert/conversion.h"
 
+#include "host/convert/document_listener.h"
 #include "host/convert/names.h"
-#include "host/convert/running_regions.h"
 
 namespace convert {
 
@@ -10,8 +10,7 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      DocumentFacts& facts, std::string& error, std::string_view title) {
     const std::unique_ptr<DocumentWriter> writer =
         MakeWriter(format, EscapedName(title.empty() ? input.stem().string() : title));
-    // The document's own lines tell a running head from a running foot.
-    DocumentListener listener(writer->document(), codePage, RunningRegionsOfFile(input));
+    DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
     return writer->Finish(bytes, error);

@@ -6,20 +6,20 @@
 #include <string>
 
 #include "host/convert/code_page.h"
+#include "host/convert/document_events.h"
 #include "host/convert/document_facts.h"
-#include "host/convert/document_listener.h"
 #include "host/convert/document_writer.h"
 
 namespace convert {
 
-// Reads the document at input into listener, telling it of each chunk
-// start, and what it learns of the document into facts: the filter driven
+// Reads the document at input, telling its events to events (the writer's
+// listener) and what it learns of the document to facts: the filter driven
 // through a host session, or a stand-in in tests. False, with a one-line
 // reason in error, when the document cannot be read at all. Called from
-// several threads at once in a parallel run, with a listener of its own
-// each time.
+// several threads at once in a parallel run, with events of their own each
+// time.
 using DocumentReader =
-    std::function<bool(const std::filesystem::path& input, DocumentListener& listener,
+    std::function<bool(const std::filesystem::path& input, DocumentEvents& events,
                        DocumentFacts& facts, std::string& error)>;
 
 // False, with a one-line reason in error, when the document cannot be read

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/convert/running_regions.h"
-#include "host/driver/routine_listener.h"
+#include "host/convert/document_events.h"
 
 namespace convert {
 
@@ -22,7 +21,7 @@ struct DocumentFacts {
     // returned -1), or not at all within the reads allowed.
     bool documentEnded = false;
     bool endedInText = false;
-    bool noteOpen = false;     // a note still open at the end
+    bool noteOpen = false;     // a note still open at the end, or closed by nothing but the end
     bool regionOpen = false;   // a running head's or foot's region still open at the end
     bool runningHead = false;  // the document has one
     bool runningFoot = false;
@@ -33,41 +32,21 @@ struct DocumentFacts {
 // One line each, without the file's name; none for a document that ended cleanly.
 std::vector<std::string> Warnings(const DocumentFacts& facts);
 
-// Counts the filter's reports into facts and passes each on to next (none:
-// paragraph breaks are answered 0, so that the document is read in one go).
-// runningRegionOf tells a running head from a foot; without it neither is
-// recorded.
-class DocumentCensus final : public driver::RoutineListener {
+// Counts a document's events into facts.
+class DocumentCensus final : public DocumentEvents {
   public:
-    DocumentCensus(DocumentFacts& facts, driver::RoutineListener* next,
-                   RunningRegionOf runningRegionOf = {});
-    // Once reading is over: the document ended (ReportBreak code 2 came)
-    // and with which VwStreamRead result.
-    void Finish(bool documentEnded, int16_t lastResult);
+    explicit DocumentCensus(DocumentFacts& facts) : facts_(facts) {}
 
-    void Char(uint16_t code) override;
-    void SpecialChar(uint16_t code) override;
-    void CharHeight(uint16_t height) override;
-    void TabStop(const TabStopRecord& tab) override;
-    int16_t Break(uint16_t code, uint16_t second) override;
-    void SectionStart(int32_t a, int32_t b, int32_t c) override;
-    void LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) override;
-    void RegionStart(uint32_t kind, int32_t offset, int32_t c) override;
-    void RegionEnd(uint32_t kind, int32_t b) override;
-    void Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) override;
+    void ParagraphEnd() override;
+    void NoteStart() override;
+    void NoteEnd() override;
+    void RunningStart(RunningRegion which) override;
+    void RunningEnd() override;
+    void Ended(const DocumentEnd& end) override;
 
   private:
-    enum class Region { kNone, kStarting, kNote, kHeadOrFoot };
-    void Text();
-    void Settle(bool inlineStart);  // tells the kind of a region just started
-
     DocumentFacts& facts_;
-    driver::RoutineListener* next_;
-    RunningRegionOf runningRegionOf_;
-    Region region_ = Region::kNone;
-    int32_t regionOffset_ = 0;         // of the region starting
-    bool textInParagraph_ = false;     // of the body paragraph under way
-    bool regionParagraphEnd_ = false;  // the next paragraph end is a head's or foot's
+    int regions_ = 0;  // notes and running texts open
 };
 
 }  // namespace convert

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/driver/attribute_codes.h"
+#include "manuscript_filter.h"
 
 namespace convert {
 namespace {
@@ -16,8 +16,6 @@ constexpr uint16_t kSpace = 0x20;
 constexpr std::string_view kSoftHyphen = "\u00AD";
 constexpr std::string_view kNonBreakingHyphen = "\u2011";
 
-constexpr int32_t kLineSpacingKind = 3;
-
 librevenge::RVNGPropertyList EveryPage() {
     librevenge::RVNGPropertyList properties;
     properties.insert("librevenge:occurrence", "all");
@@ -27,8 +25,8 @@ librevenge::RVNGPropertyList EveryPage() {
 }  // namespace
 
 DocumentListener::DocumentListener(librevenge::RVNGTextInterface& document,
-                                   const CodePage& codePage, RunningRegionOf runningRegionOf)
-    : document_(document), codePage_(codePage), runningRegionOf_(std::move(runningRegionOf)) {}
+                                   const CodePage& codePage)
+    : document_(document), codePage_(codePage) {}
 
 bool DocumentListener::Ready() {
     if (finished_) return false;
@@ -44,7 +42,6 @@ bool DocumentListener::Ready() {
 
 void DocumentListener::Finish() {
     if (!Ready()) return;
-    TakePendingRegion(false);
     while (!regions_.empty()) CloseRegion();
     CloseParagraph();
     WriteRunningText();
@@ -53,13 +50,27 @@ void DocumentListener::Finish() {
     finished_ = true;
 }
 
+void DocumentListener::Ended(const DocumentEnd&) {
+    Finish();
+}
+
+void DocumentListener::Attributes(const AttributeSet& attributes) {
+    attributes_ = attributes;
+}
+
+void DocumentListener::Format(const ParagraphFormat& format) {
+    format_ = format;
+}
+
+// The chunk's first reports state what is in force right after the break
+// before it.
 void DocumentListener::ChunkStart() {
-    attributes_.reset();
+    if (!Ready()) return;
+    if (!flow_.paragraphOpen) startFormat_ = format_;
 }
 
 void DocumentListener::Char(uint16_t code) {
     if (!Ready()) return;
-    TakePendingRegion(false);
     const bool afterCr = std::exchange(flow_.afterCr, false);
     switch (code) {
         case kTab:
@@ -82,7 +93,6 @@ void DocumentListener::Char(uint16_t code) {
 
 void DocumentListener::SpecialChar(uint16_t code) {
     if (!Ready()) return;
-    TakePendingRegion(false);
     flow_.afterCr = false;
     switch (code) {
         case kSpecialCharTab:
@@ -99,120 +109,35 @@ void DocumentListener::SpecialChar(uint16_t code) {
     }
 }
 
-// The filter reports one fixed height; the documents carry no font sizes. The
-// height closes the reports that start a chunk, which state what is in force
-// right after the break before it.
-void DocumentListener::CharHeight(uint16_t) {
-    if (!Ready()) return;
-    TakePendingRegion(false);
-    if (!flow_.paragraphOpen) startFormat_ = format_;
-}
-
-void DocumentListener::TabStop(const TabStopRecord& tab) {
-    if (!Ready()) return;
-    TakePendingRegion(false);
-    if (collectingTabs_) pendingTabs_.push_back({tab.tabType, tab.alignChar, tab.position});
-}
-
 // A blank line cannot show its own group's settings: between its two breaks
 // the report made as its (empty) text starts and the one made at its
 // terminator cannot be told apart, so it keeps the format in force when it
 // began, and its own "CF" spacing is lost.
-int16_t DocumentListener::Break(uint16_t code, uint16_t) {
-    if (!Ready()) return 0;
-    TakePendingRegion(false);
-    if (code == kBreakDocument) {
-        Finish();
-        return 0;
-    }
-    if (code != kBreakParagraph) return 0;
-    if (!regions_.empty() && regions_.back().orphaned) {
-        CloseRegion();  // this break ends the region's paragraph
-        flow_.absorbBreak = false;
-    } else if (!flow_.paragraphOpen && std::exchange(flow_.absorbBreak, false)) {
-        // the break of a running head's or foot's paragraph
-    } else {
-        if (!flow_.paragraphOpen) OpenParagraph(startFormat_);
-        CloseParagraph();
-    }
+void DocumentListener::ParagraphEnd() {
+    if (!Ready()) return;
+    if (!flow_.paragraphOpen) OpenParagraph(startFormat_);
+    CloseParagraph();
     startFormat_ = format_;
-    return 1;
 }
 
-// The document has a single section, which is the page span opened by Ready.
-void DocumentListener::SectionStart(int32_t, int32_t, int32_t) {
-    if (Ready()) TakePendingRegion(false);
+void DocumentListener::NoteStart() {
+    if (Ready() && regions_.empty()) OpenNote();
 }
 
-void DocumentListener::LineSpacing(int32_t a, int32_t spacing, int32_t, int32_t) {
-    if (!Ready()) return;
-    TakePendingRegion(false);
-    if (a == kLineSpacingKind) format_.lineSpacing = spacing;
+void DocumentListener::RunningStart(RunningRegion which) {
+    if (!Ready() || !regions_.empty()) return;
+    OpenRunningText(which == RunningRegion::kHead ? RegionShape::kHead : RegionShape::kFoot);
 }
 
-// Whether the region is a note or running text shows with the next call.
-void DocumentListener::RegionStart(uint32_t, int32_t offset, int32_t) {
-    if (!Ready()) return;
-    TakePendingRegion(false);
-    pendingRegion_ = offset;
-}
-
-// One region at a time is open in the filter: once one ends, any the
-// listener still holds (a region that another replaced) is forgotten there,
-// and its paragraph's break will end it.
-void DocumentListener::RegionEnd(uint32_t, int32_t) {
-    if (!Ready()) return;
-    TakePendingRegion(false);
-    if (regions_.empty()) return;
+// A region's end is where the paragraph after it begins.
+void DocumentListener::NoteEnd() {
+    if (!Ready() || regions_.empty()) return;
     CloseRegion();
-    for (Region& region : regions_) region.orphaned = true;
+    startFormat_ = format_;
 }
 
-void DocumentListener::Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) {
-    if (!Ready()) return;
-    TakePendingRegion(StartsInlineRegion(kind, v1, v2));
-    switch (kind) {
-        case kPropertyAttribute:
-            if (driver::IsAttributeCode(v1)) attributes_.set(static_cast<size_t>(v1), v2 != 0);
-            break;
-        case kPropertyAlignment:
-            format_.alignment = v1;
-            break;
-        case kPropertyIndents:
-            format_.leftMargin = v1;
-            format_.firstIndent = v3;
-            break;
-        case kPropertyTabsBegin:
-            collectingTabs_ = true;
-            pendingTabs_.clear();
-            break;
-        case kPropertyTabsEnd:
-            if (collectingTabs_) format_.tabs = std::move(pendingTabs_);
-            collectingTabs_ = false;
-            pendingTabs_.clear();
-            break;
-        default:
-            break;
-    }
-}
-
-// A note cannot hold another note, and a head or foot holds no note, so a
-// region inside another stays flat: its text goes on where it is.
-void DocumentListener::TakePendingRegion(bool allAttributesOff) {
-    if (!pendingRegion_) return;
-    const int32_t offset = *std::exchange(pendingRegion_, std::nullopt);
-    if (!regions_.empty()) return OpenFlat(allAttributesOff);
-    if (allAttributesOff) return OpenNote();
-    const RunningRegion running =
-        runningRegionOf_ ? runningRegionOf_(offset) : RunningRegion::kNone;
-    switch (running) {
-        case RunningRegion::kHead:
-            return OpenRunningText(RegionShape::kHead);
-        case RunningRegion::kFoot:
-            return OpenRunningText(RegionShape::kFoot);
-        case RunningRegion::kNone:
-            return OpenNote();
-    }
+void DocumentListener::RunningEnd() {
+    NoteEnd();
 }
 
 void DocumentListener::AppendText(std::string_view utf8) {
@@ -272,7 +197,6 @@ void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
     flow_.paragraphOpen = true;
     flow_.anyParagraph = true;
     flow_.afterTextCharacter = false;
-    flow_.absorbBreak = false;
 }
 
 void DocumentListener::CloseSpan() {
@@ -359,24 +283,17 @@ void DocumentListener::OpenNote() {
     CloseSpan();
     flow_.afterCr = false;
     document_.openFootnote(librevenge::RVNGPropertyList());
-    regions_.push_back({RegionShape::kNote, true, attributes_, flow_, nullptr});
+    regions_.push_back({RegionShape::kNote, flow_, nullptr});
     flow_ = Flow{};
 }
 
 void DocumentListener::OpenRunningText(RegionShape shape) {
     CloseParagraph();
-    regions_.push_back({shape, false, attributes_, flow_, std::make_unique<Writing>()});
+    regions_.push_back({shape, flow_, std::make_unique<Writing>()});
     flow_ = Flow{};
     flow_.writing = regions_.back().writing.get();
 }
 
-void DocumentListener::OpenFlat(bool isInline) {
-    regions_.push_back({RegionShape::kFlat, isInline, attributes_, {}, nullptr});
-}
-
-// The filter puts the attributes of before an inline region back without
-// reporting them; so does the listener. After a region of the parser's, the
-// attributes stay as reported.
 void DocumentListener::CloseRegion() {
     Region region = std::move(regions_.back());
     regions_.pop_back();
@@ -397,13 +314,9 @@ void DocumentListener::CloseRegion() {
             text.insert(text.end(), region.writing->begin(), region.writing->end());
             pending = true;
             flow_ = region.outerFlow;
-            flow_.absorbBreak = true;  // the break reported after the region's end
             break;
         }
-        case RegionShape::kFlat:
-            break;
     }
-    if (region.inline_) attributes_ = region.attributesBefore;
 }
 
 }  // namespace convert

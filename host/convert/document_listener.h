@@ -1,67 +1,49 @@
-// The filter's reports turned into a balanced librevenge document: paragraphs
+// A document's events turned into a balanced librevenge document: paragraphs
 // and spans open when content comes and are closed before anything that
-// cannot stand inside them, so the document is whole wherever the reports
-// stop.
-//
-// What the reports mean here:
-// - Paragraph settings are differences from the last report, wherever it is
-//   made; the listener keeps one running format. A paragraph takes the format
-//   in force when its first content arrives (a character, tab, line break,
-//   special character or a note's reference). A paragraph without content, a
-//   blank line, takes the format in force when it began: right after the
-//   break that ended the paragraph before it.
-// - An inline region (its start is followed by all nine attributes reported
-//   off) is a note, anchored where it starts. A region that the filter's
-//   parser opens (never followed by those reports) is the running head or
-//   foot, as the document's last "P" line before it says.
+// cannot stand inside them, so the document is whole wherever the events
+// stop. What the reports mean is the report decoder's; here is only how each
+// event is written:
+// - A paragraph takes the format in force when its first content arrives (a
+//   character, tab, line break, special character or a note's reference). A
+//   paragraph without content, a blank line, takes the format in force when
+//   it began: right after the break that ended the paragraph before it.
+// - A note is a footnote anchored where it starts; the running head and foot
+//   go into the page's header and footer.
 #pragma once
 
 #include <librevenge/librevenge.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/convert/code_page.h"
-#include "host/convert/running_regions.h"
+#include "host/convert/document_events.h"
 #include "host/convert/text_formatting.h"
-#include "host/driver/routine_listener.h"
 
 namespace convert {
 
-class DocumentListener final : public driver::RoutineListener {
+class DocumentListener final : public DocumentEvents {
   public:
-    // document and codePage must outlive the listener. Without runningRegionOf
-    // every region of the parser is taken for a note.
-    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage,
-                     RunningRegionOf runningRegionOf = {});
+    // document and codePage must outlive the listener.
+    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage);
 
-    // Call before each VwStreamRead. The filter starts every chunk by
-    // reporting each attribute in force as on, and one change it never
-    // reports (the attributes put back after an inline region); so the
-    // attributes are taken afresh from those reports.
-    void ChunkStart();
-
-    // Closes whatever is open and ends the document; reports after it are
-    // ignored. ReportBreak code 2 calls it; call it once reading is over in
-    // any case, as a damaged document may stop without that report.
+    // Closes whatever is open and ends the document; events after it are
+    // ignored. Ended calls it; call it once reading is over in any case.
     void Finish();
     bool finished() const { return finished_; }
 
+    void ChunkStart() override;
+    void Attributes(const AttributeSet& attributes) override;
+    void Format(const ParagraphFormat& format) override;
     void Char(uint16_t code) override;
     void SpecialChar(uint16_t code) override;
-    void CharHeight(uint16_t height) override;
-    void TabStop(const TabStopRecord& tab) override;
-    // 1 after a paragraph: the chunk may end there, for the next chunk start
-    // to report the attributes in force.
-    int16_t Break(uint16_t code, uint16_t second) override;
-    void SectionStart(int32_t a, int32_t b, int32_t c) override;
-    void LineSpacing(int32_t a, int32_t spacing, int32_t c, int32_t d) override;
-    void RegionStart(uint32_t kind, int32_t offset, int32_t c) override;
-    void RegionEnd(uint32_t kind, int32_t b) override;
-    void Property(int32_t kind, int32_t v1, int32_t v2, int32_t v3) override;
+    void ParagraphEnd() override;
+    void NoteStart() override;
+    void NoteEnd() override;
+    void RunningStart(RunningRegion which) override;
+    void RunningEnd() override;
+    void Ended(const DocumentEnd& end) override;
 
   private:
     // A call to the document, kept while a running head or foot is read: they
@@ -93,16 +75,12 @@ class DocumentListener final : public driver::RoutineListener {
         AttributeSet spanAttributes;
         bool afterTextCharacter = false;  // a space here may go out as plain text
         bool afterCr = false;             // an LF here completes a CR LF line break
-        bool absorbBreak = false;         // the next break ended a running head or foot
     };
-    enum class RegionShape { kNote, kHead, kFoot, kFlat };
+    enum class RegionShape { kNote, kHead, kFoot };
     struct Region {
         RegionShape shape;
-        bool inline_;  // an inline region: its end puts the attributes back
-        AttributeSet attributesBefore;
         Flow outerFlow;                    // the flow the region interrupted, resumed at its end
         std::unique_ptr<Writing> writing;  // a head's or foot's paragraphs
-        bool orphaned = false;             // the filter forgot it: the next break ends it
     };
     // The page's running head and foot, and whether they still have to be
     // given to the document.
@@ -115,7 +93,6 @@ class DocumentListener final : public driver::RoutineListener {
     };
 
     bool Ready();  // opens the document; false once it is finished
-    void TakePendingRegion(bool allAttributesOff);
     void AppendText(std::string_view utf8);
     void PutSpace();
     void PutTab();
@@ -129,23 +106,18 @@ class DocumentListener final : public driver::RoutineListener {
     void WriteRunningText();
     void OpenNote();
     void OpenRunningText(RegionShape shape);
-    void OpenFlat(bool isInline);
     void CloseRegion();
     bool NoteOpen() const;
 
     librevenge::RVNGTextInterface& document_;
     const CodePage& codePage_;
-    RunningRegionOf runningRegionOf_;
     bool started_ = false;
     bool finished_ = false;
     Flow flow_;
     std::string run_;  // text waiting for one insertText
     AttributeSet attributes_;
-    ParagraphFormat format_;       // the running format, as last reported
+    ParagraphFormat format_;       // the format in force
     ParagraphFormat startFormat_;  // format_ when the paragraph to come began
-    bool collectingTabs_ = false;
-    std::vector<convert::TabStop> pendingTabs_;
-    std::optional<int32_t> pendingRegion_;  // a region start whose kind the next call tells
     std::vector<Region> regions_;
     RunningText running_;
 };

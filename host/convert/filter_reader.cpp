@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "host/convert/input_checks.h"
-#include "host/convert/running_regions.h"
+#include "host/convert/report_decoder.h"
+#include "host/driver/memory_host_io.h"
 #include "host/driver/session.h"
 
 namespace convert {
@@ -37,9 +38,52 @@ bool Inspect(const driver::FileHostIo& file, const std::filesystem::path& input,
 
 }  // namespace
 
-bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
+bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentBytes bytes,
+                  DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    DocumentCensus census(facts);
+    std::vector<DocumentEvents*> consumers{&census};
+    if (events) consumers.push_back(events);
+    // A writer takes the chunks paragraph by paragraph; the census alone
+    // takes the document in one go.
+    ReportDecoder decoder(std::move(consumers), events != nullptr,
+                          RunningRegionsOf(std::move(bytes)));
+    const std::unique_ptr<driver::Session> session =
+        driver::Session::Start(entries, io, decoder, error);
+    if (!session) return false;
+    FilterInfo info;
+    session->Open(info);
+    session->Section();
+    // A chunk ends at a paragraph end, which takes at least one byte: a
+    // document has at most one chunk more than it has bytes.
+    const uint64_t maxReads = facts.size + 2;
+    bool ended = false;
+    int16_t result = 0;
+    for (uint64_t reads = 0; reads < maxReads && !ended && result != -1; ++reads) {
+        decoder.BeginChunk();
+        result = session->Read();
+        ended = session->documentEnded();
+    }
+    // A document that stops early is converted as far as it goes.
+    decoder.Finish(result);
+    return true;
+}
+
+bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
+                          bool detect, DocumentEvents* events, DocumentFacts& facts,
+                          std::string& error) {
+    facts.size = document.size();
+    const std::string_view head = document.substr(0, kHeadSize);
+    error = InputRefusal(facts.size, head, detect);
+    if (!error.empty()) return false;
+    facts.version = VersionDigit(head);
+    driver::MemoryHostIo io(document);
+    return ReadDocument(entries, io.io(), BytesOfMemory(document), events, facts, error);
+}
+
+bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour io,
                        const ReadChecks& checks, const std::filesystem::path& input,
-                       DocumentListener* listener, DocumentFacts& facts, std::string& error) {
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    // The one open of the document: the filter and the finder read through it.
     const std::unique_ptr<driver::FileHostIo> file =
         driver::FileHostIo::Open(input, io, error, kInputSizeLimit - 1);
     if (error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
@@ -56,34 +100,26 @@ bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io
         watcher = checks.watch(input.string(), facts.size);
         hostIo = watcher->Watch(hostIo);
     }
-    DocumentCensus census(facts, listener, RunningRegionsOfFile(input));
-    const std::unique_ptr<driver::Session> session =
-        driver::Session::Start(filter.entries(), hostIo, census, error);
-    if (!session) return false;
-    FilterInfo info;
-    session->Open(info);
-    session->Section();
-    // A chunk ends at a paragraph end, which takes at least one byte: a
-    // document has at most one chunk more than it has bytes.
-    const uint64_t maxReads = facts.size + 2;
-    bool ended = false;
-    int16_t result = 0;
-    for (uint64_t reads = 0; reads < maxReads && !ended && result != -1; ++reads) {
-        if (listener) listener->ChunkStart();
-        result = session->Read();
-        ended = session->documentEnded();
-    }
-    // A document that stops early is converted as far as it goes.
-    census.Finish(ended, result);
-    return true;
+    return ReadDocument(entries, hostIo, BytesOfFile(file->fd), events, facts, error);
+}
+
+bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
+                       const ReadChecks& checks, const std::filesystem::path& input,
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error) {
+    return ReadThroughFilter(filter.entries(), io, checks, input, events, facts, error);
+}
+
+DocumentReader FilterDocumentReader(const driver::FilterEntries& entries, driver::IoFlavour io,
+                                    ReadChecks checks) {
+    return [entries, io, checks](const std::filesystem::path& input, DocumentEvents& events,
+                                 DocumentFacts& facts, std::string& error) {
+        return ReadThroughFilter(entries, io, checks, input, &events, facts, error);
+    };
 }
 
 DocumentReader FilterDocumentReader(const driver::FilterLibrary& filter, driver::IoFlavour io,
                                     ReadChecks checks) {
-    return [&filter, io, checks](const std::filesystem::path& input, DocumentListener& listener,
-                                 DocumentFacts& facts, std::string& error) {
-        return ReadThroughFilter(filter, io, checks, input, &listener, facts, error);
-    };
+    return FilterDocumentReader(filter.entries(), io, std::move(checks));
 }
 
 }  // namespace convert

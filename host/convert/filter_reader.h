@@ -1,5 +1,7 @@
 // The DocumentReader of the real program: each document read through a host
-// session of its own over a file of its own.
+// session of its own, over a file of its own opened once: the filter reads
+// it through its HostIo, the report decoder's running-region finder through
+// the same descriptor.
 #pragma once
 
 #include <functional>
@@ -7,7 +9,9 @@
 
 #include "host/convert/conversion.h"
 #include "host/convert/document_facts.h"
+#include "host/convert/running_regions.h"
 #include "host/driver/file_host_io.h"
+#include "host/driver/filter_entries.h"
 #include "host/driver/filter_library.h"
 
 namespace convert {
@@ -29,16 +33,33 @@ struct ReadChecks {
     ReadWatcherFactory watch;
 };
 
-// Reads input through the filter into listener, or for nothing but facts
-// when listener is null. False, with a one-line reason in error, when the
+// Reads one document through the filter's entries over io into events
+// (none: nothing but facts), through a report decoder whose running-region
+// finder reads the document's bytes through bytes; facts.size must be set.
+// False, with a one-line reason in error, when no session can start.
+bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentBytes bytes,
+                  DocumentEvents* events, DocumentFacts& facts, std::string& error);
+
+// A document held in memory, refused as ReadThroughFilter refuses a file.
+bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
+                          bool detect, DocumentEvents* events, DocumentFacts& facts,
+                          std::string& error);
+
+// Reads input through the filter into events, or for nothing but facts
+// when events is null. False, with a one-line reason in error, when the
 // document cannot be read or is refused before reading (2 GiB or more; when
 // checks.detect is set, an empty file or one of another format).
+bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour io,
+                       const ReadChecks& checks, const std::filesystem::path& input,
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error);
 bool ReadThroughFilter(const driver::FilterLibrary& filter, driver::IoFlavour io,
                        const ReadChecks& checks, const std::filesystem::path& input,
-                       DocumentListener* listener, DocumentFacts& facts, std::string& error);
+                       DocumentEvents* events, DocumentFacts& facts, std::string& error);
 
-// filter must outlive the reader; sessions share nothing else, so the reader
-// may be called from several threads at once.
+// Sessions share nothing, so the reader may be called from several threads
+// at once; filter must outlive the reader made from it.
+DocumentReader FilterDocumentReader(const driver::FilterEntries& entries, driver::IoFlavour io,
+                                    ReadChecks checks = {});
 DocumentReader FilterDocumentReader(const driver::FilterLibrary& filter, driver::IoFlavour io,
                                     ReadChecks checks = {});
 

@@ -255,6 +255,8 @@ const Option kOptions[] = {
      "show this help"},
     {0, "version", nullptr, kAnyMode, SetFlag<&CommandLine::version, true>, HelpGroup::kGeneral,
      "show the version"},
+    {0, "list-encodings", nullptr, kAnyMode, SetFlag<&CommandLine::listEncodings, true>,
+     HelpGroup::kGeneral, "list the single-byte code pages that -e takes here"},
 };
 
 const Option* FindShort(char name) {
@@ -330,7 +332,7 @@ std::string ReadOption(int argc, const char* const* argv, int& i, CommandLine& l
         if (option == nullptr) return "unknown option " + Quoted(spelled) + " (see --help)";
         if (option->value == nullptr) {
             std::string refusal = apply(*option, spelled, "");
-            if (!refusal.empty() || line.help || line.version) return refusal;
+            if (!refusal.empty() || line.StopsReading()) return refusal;
             continue;
         }
         if (at + 1 < arg.size()) return apply(*option, spelled, std::string(arg.substr(at + 1)));
@@ -380,7 +382,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& lin
         }
         std::string refusal = ReadOption(argc, argv, i, line, given);
         if (!refusal.empty()) return refusal;
-        if (line.help || line.version) return "";
+        if (line.StopsReading()) return "";
     }
     line.mode = line.info ? Mode::kInfo : line.to == "trace" ? Mode::kTrace : Mode::kConvert;
     for (const Given& option : given) {

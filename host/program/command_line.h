@@ -17,8 +17,10 @@ namespace program {
 enum class Mode { kConvert, kInfo, kTrace };
 
 struct CommandLine {
-    bool help = false;     // -h, --help: the rest of the line is not read
-    bool version = false;  // --version: likewise
+    bool help = false;           // -h, --help: the rest of the line is not read
+    bool version = false;        // --version: likewise
+    bool listEncodings = false;  // --list-encodings: likewise
+    bool StopsReading() const { return help || version || listEncodings; }
     Mode mode = Mode::kConvert;
     std::string to;  // text, html, odt, fodt or trace; after parsing, set for every conversion
     std::vector<std::string> files;

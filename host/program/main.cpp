@@ -18,6 +18,7 @@
 #include "host/program/batch.h"
 #include "host/program/command_line.h"
 #include "host/program/document_info.h"
+#include "host/program/encodings.h"
 #include "host/program/filter_lookup.h"
 #include "host/program/interruption.h"
 #include "host/program/program.h"
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
     }
     if (line.version) {
         std::cout << program::kProgramName << ' ' << MSF_VERSION << '\n';
+        return Written(program::kExitDone);
+    }
+    if (line.listEncodings) {
+        for (const std::string& name : program::SingleByteEncodings()) std::cout << name << '\n';
         return Written(program::kExitDone);
     }
     if (line.mode == program::Mode::kInfo) return RunInfo(line);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "routine_script.h"
+#include "decoded_script.h"
 #include "temp_folder.h"
 
 namespace convert_test {
@@ -21,13 +21,13 @@ using program::ConvertOptions;
 
 // A file is read as one paragraph holding its bytes; one that cannot be
 // opened is the stand-in's failure.
-bool ReadAsParagraph(const fs::path& input, convert::DocumentListener& listener,
+bool ReadAsParagraph(const fs::path& input, convert::DocumentEvents& events,
                      convert::DocumentFacts& facts, std::string& error) {
     if (!fs::is_regular_file(input)) {
         error = "cannot open " + input.string();
         return false;
     }
-    Script().Text(ReadFile(input)).ParagraphEnd().DocumentEnd().PlayInto(listener);
+    PlayDecoded(Script().Text(ReadFile(input)).ParagraphEnd().DocumentEnd(), {&events});
     facts.documentEnded = true;
     return true;
 }

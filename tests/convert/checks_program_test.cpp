@@ -134,6 +134,21 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(folder / "note.odt"));
+
+    // Cut right after the note's paragraph end: the filter closes the note at
+    // the end of the data as a note closes itself, and the document-end break
+    // follows at once.
+    const size_t afterNote = notes.find('\0', inNote) + 1;
+    const std::string closedByEnd = folder.Write("end.msc", notes.substr(0, afterNote)).string();
+    const Outcome warned = Program(folder, {"-t", "text", closedByEnd});
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "manuscript-convert: " + closedByEnd +
+                              ": warning: the document ends with a note still open\n");
+    const Outcome strict = Program(folder, {"-t", "text", "--strict", closedByEnd});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+    const Outcome info = Program(folder, {"--info", closedByEnd});
+    EXPECT_NE(info.out.find("\nended cleanly: no\n"), std::string::npos) << info.out;
 }
 
 TEST(ProgramChecks, InfoGivesOneJsonObjectASample) {
@@ -192,6 +207,29 @@ TEST(ProgramChecks, NamesAreEscapedWhereverTheyArePrinted) {
     EXPECT_NE(refused.err.find("no\\x0Adocument.msc: not a Lotus Manuscript document"),
               std::string::npos)
         << refused.err;
+}
+
+TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
+    TempFolder folder;
+    const Outcome run = Program(folder, {"--list-encodings"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> first;
+    for (size_t at = 0; at < run.out.size();) {
+        const size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        first.push_back(line.substr(0, line.find(' ')));
+        if (line.starts_with("IBM437 ")) {
+            EXPECT_NE(line.find(" CP437"), std::string::npos) << line;
+        }
+        at = end + 1;
+    }
+    for (const char* page : {"IBM437", "IBM850", "IBM852", "IBM865", "CP1252", "ISO-8859-1"})
+        EXPECT_NE(std::find(first.begin(), first.end(), page), first.end()) << page;
+    for (const char* page : {"SJIS", "UTF-8", "EUC-JP", "ISO-2022-JP", "UTF-16"})
+        EXPECT_EQ(std::find(first.begin(), first.end(), page), first.end()) << page;
+    const Outcome converted =
+        Program(folder, {"-t", "text", "-e", first.back(), (kSamples / "letter.msc").string()});
+    EXPECT_EQ(converted.status, 0) << converted.err;
 }
 
 // An output that cannot be written is a failure, not a success.

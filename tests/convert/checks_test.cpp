@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "decoded_script.h"
 #include "host/convert/document_facts.h"
 #include "host/convert/input_checks.h"
 #include "host/convert/names.h"
 #include "host/driver/memory_host_io.h"
 #include "host/program/document_info.h"
 #include "host/program/read_progress.h"
-#include "routine_script.h"
 
 namespace convert_test {
 namespace {
@@ -134,11 +134,10 @@ convert::RunningRegion HeadAt100(int32_t offset) {
     return offset == 100 ? convert::RunningRegion::kHead : convert::RunningRegion::kNone;
 }
 
-DocumentFacts Census(const Script& script, bool ended, int16_t lastResult) {
+DocumentFacts Census(const Script& script, int16_t lastResult) {
     DocumentFacts facts;
-    convert::DocumentCensus census(facts, nullptr, HeadAt100);
-    script.PlayInto(census);
-    census.Finish(ended, lastResult);
+    convert::DocumentCensus census(facts);
+    PlayDecoded(script, {&census}, HeadAt100, lastResult);
     return facts;
 }
 
@@ -163,7 +162,7 @@ const Script kHeadAndNote = Script::DocumentStart()
                                 .Text("Last");
 
 TEST(DocumentCensus, CountsBodyParagraphsAndNotes) {
-    const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), true, 0);
+    const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), 0);
     EXPECT_EQ(whole.paragraphs, 3u);  // the empty one counts
     EXPECT_EQ(whole.notes, 1u);
     EXPECT_TRUE(whole.runningHead);  // the note's region, at 100 too, is no head
@@ -179,11 +178,11 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
         return all;
     };
     // Cut in the last paragraph's text: that paragraph still counts.
-    const DocumentFacts inText = Census(Script(kHeadAndNote).DocumentEnd(), true, -1);
+    const DocumentFacts inText = Census(Script(kHeadAndNote).DocumentEnd(), -1);
     EXPECT_EQ(inText.paragraphs, 3u);
     EXPECT_EQ(warnings(inText), "the document ends inside a paragraph (cut short?)|");
 
-    const DocumentFacts inNote = Census(kHeadAndNote.Prefix(31).DocumentEnd(), true, -1);
+    const DocumentFacts inNote = Census(kHeadAndNote.Prefix(31).DocumentEnd(), -1);
     EXPECT_EQ(inNote.notes, 1u);
     EXPECT_EQ(inNote.paragraphs, 1u);
     EXPECT_EQ(warnings(inNote),
@@ -191,11 +190,19 @@ TEST(DocumentCensus, ADamagedEndEarnsOneWarningForWhatShows) {
               "the document ends with a note still open|");
     EXPECT_FALSE(inNote.endedCleanly());
 
-    const DocumentFacts inHead = Census(kHeadAndNote.Prefix(8).DocumentEnd(), true, -1);
+    // The note's region end at once before the document-end break: when the
+    // document ended among control lines, that end closed the note.
+    const DocumentFacts cutAfterNote = Census(kHeadAndNote.Prefix(35).DocumentEnd(), 0);
+    EXPECT_EQ(warnings(cutAfterNote), "the document ends with a note still open|");
+    EXPECT_FALSE(cutAfterNote.endedCleanly());
+    const DocumentFacts noteThenCutInText = Census(kHeadAndNote.Prefix(35).DocumentEnd(), -1);
+    EXPECT_EQ(warnings(noteThenCutInText), "the document ends inside a paragraph (cut short?)|");
+
+    const DocumentFacts inHead = Census(kHeadAndNote.Prefix(8).DocumentEnd(), -1);
     EXPECT_EQ(inHead.notes, 0u);
     EXPECT_NE(warnings(inHead).find("inside a running head or foot"), std::string::npos);
 
-    const DocumentFacts unended = Census(kHeadAndNote, false, 0);
+    const DocumentFacts unended = Census(kHeadAndNote, 0);
     EXPECT_NE(warnings(unended).find("did not end the document"), std::string::npos);
 }
 

@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "decoded_script.h"
 #include "host/convert/document_listener.h"
 #include "recording_document.h"
-#include "routine_script.h"
 #include "sample_document.h"
 
 namespace convert_test {
@@ -26,11 +26,12 @@ convert::RunningRegion RunningRegionAt(int32_t offset) {
                                : convert::RunningRegion::kNone;
 }
 
-// Plays the script into a listener over a recording document, then finishes.
+// Plays the script through a decoder into a listener over a recording
+// document, then finishes.
 RecordingDocument Record(const Script& script) {
     RecordingDocument document;
-    DocumentListener listener(document, Cp437(), RunningRegionAt);
-    script.PlayInto(listener);
+    DocumentListener listener(document, Cp437());
+    PlayDecoded(script, {&listener}, RunningRegionAt);
     listener.Finish();
     return document;
 }
@@ -146,12 +147,14 @@ TEST(DocumentListener, EachAttributeCodeHasItsLibreVengeProperties) {
 TEST(DocumentListener, EachChunkStartTakesTheAttributesAfresh) {
     RecordingDocument document;
     DocumentListener listener(document, Cp437());
-    listener.ChunkStart();
-    Script().On(kBold).On(kItalic).Text("a").PlayInto(listener);
-    EXPECT_EQ(listener.Break(1, 0), 1);  // the chunk may end at a paragraph end
-    listener.ChunkStart();
-    Script().On(kItalic).Text("b").PlayInto(listener);
-    EXPECT_EQ(listener.Break(2, 0), 0);
+    convert::ReportDecoder decoder({&listener}, true);
+    decoder.BeginChunk();
+    Script().On(kBold).On(kItalic).Text("a").PlayInto(decoder);
+    EXPECT_EQ(decoder.Break(1, 0), 1);  // the chunk may end at a paragraph end
+    decoder.BeginChunk();
+    Script().On(kItalic).Text("b").PlayInto(decoder);
+    EXPECT_EQ(decoder.Break(2, 0), 0);
+    decoder.Finish(0);
     ASSERT_EQ(document.spans.size(), 2u);
     EXPECT_EQ(Str(document.spans[0], "fo:font-weight"), "bold");
     EXPECT_EQ(Str(document.spans[1], "fo:font-weight"), "");
@@ -379,24 +382,6 @@ TEST(DocumentListener, ANoteAnywhereIsAFootnoteWhereItStarts) {
          "<p><s>{a}</s></p><p><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
         {"after nothing but an attribute pair", note(Script::DocumentStart().On(kBold)),
          "<p><fn><p><s>{n}</s></p></fn><s>{t}</s></p>"},
-        {"a region of the parser's that is no running text",
-         Script::DocumentStart().RegionStart(30).Text("r").RegionEnd().ParagraphEnd(),
-         "<p><fn><p><s>{r}</s></p></fn></p>"},
-        {"a region inside a note stays flat",
-         Script::DocumentStart()
-             .Text("a")
-             .RegionStart()
-             .AllOff()
-             .Text("n")
-             .RegionStart()
-             .AllOff()
-             .Text("m")
-             .RegionEnd()
-             .RegionEnd()
-             .RegionEnd()  // one too many: ignored
-             .Text("b")
-             .ParagraphEnd(),
-         "<p><s>{a}</s><fn><p><s>{nm}</s></p></fn><s>{b}</s></p>"},
     };
     for (const CallsCase& c : cases) {
         const RecordingDocument document = Record(Script(c.script).DocumentEnd());
@@ -474,15 +459,7 @@ TEST(DocumentListener, RunningHeadAndFootGoToThePageBeforeTheBody) {
     }
 }
 
-TEST(DocumentListener, ReportsAfterTheDocumentEndAreIgnored) {
-    RecordingDocument document;
-    DocumentListener listener(document, Cp437());
-    Script().Text("a").DocumentEnd().Text("late").ParagraphEnd().RegionStart().PlayInto(listener);
-    EXPECT_TRUE(listener.finished());
-    listener.Finish();
-    EXPECT_EQ(document.calls, "<p><s>{a}</s></p>");
-    EXPECT_TRUE(document.Balanced());
-
+TEST(DocumentListener, NoEventsMakeNoDocument) {
     const RecordingDocument empty = Record(Script());
     EXPECT_EQ(empty.calls, "");
     EXPECT_TRUE(empty.Balanced());
@@ -528,7 +505,8 @@ TEST(DocumentListener, RandomReportsMakeABalancedDocument) {
     std::mt19937 random(7);
     for (int round = 0; round < 50; ++round) {
         RecordingDocument document;
-        DocumentListener listener(document, Cp437(), RunningRegionAt);
+        DocumentListener writer(document, Cp437());
+        convert::ReportDecoder listener({&writer}, true, RunningRegionAt);
         for (int call = 0; call < 400; ++call) {
             const int value = static_cast<int>(random() % 300) - 20;
             switch (random() % 10) {
@@ -559,7 +537,8 @@ TEST(DocumentListener, RandomReportsMakeABalancedDocument) {
                     break;
             }
         }
-        listener.Finish();
+        listener.Finish(0);
+        writer.Finish();
         ASSERT_TRUE(document.Balanced()) << "round " << round << ": " << document.faults[0];
     }
 }

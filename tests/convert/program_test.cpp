@@ -87,8 +87,7 @@ TEST(Program, RunningHeadsAndFeetAreToldByTheLastPLineBeforeThem) {
     const Outcome trace = Convert(folder.path(), {"--to", "trace", input.string()});
     ASSERT_EQ(trace.status, 0) << trace.err;
     std::vector<convert::RunningRegion> found;
-    std::istringstream lines(document);
-    convert::RunningRegionFinder finder(lines);
+    convert::RunningRegionFinder finder(convert::BytesOfMemory(document));
     std::istringstream calls(trace.out);
     for (std::string call; std::getline(calls, call);) {
         if (call.rfind("ReportRegionStart 0xA00A0000 ", 0) == 0)
@@ -102,15 +101,69 @@ TEST(Program, RunningHeadsAndFeetAreToldByTheLastPLineBeforeThem) {
 
     const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
     EXPECT_EQ(text.out, "Head\n\nBody\nMore body\n\nFoot\n\nLater foot\n");
+}
 
-    const struct {
-        const char* line;
-        RunningRegion region;
-    } heads[] = {{"PHB", RunningRegion::kHead}, {"P9FB", RunningRegion::kFoot},
-                 {"PH", RunningRegion::kNone},  {"P0HB", RunningRegion::kNone},
-                 {"PHX", RunningRegion::kNone}, {"THB", RunningRegion::kNone}};
-    for (const auto& h : heads)
-        EXPECT_EQ(convert::RunningRegionOfLine(h.line, strlen(h.line)), h.region) << h.line;
+// The foot's text holds CR LF and a line starting "PHB": paragraph text,
+// which the filter reads as no control line, so the next region is a foot
+// too.
+TEST(Program, ARunningFootsTextHoldsNoControlLines) {
+    TempFolder folder;
+    const fs::path input =
+        folder.Write("foot.msc",
+                     "*R2\r\nPFB\r\nTFoot one\r\nPHB is text of the foot\0\r\nTFoot two\0\r\n*B\r\n"
+                     "TBody text.\0\r\n*E\r\n"s);
+    const Outcome fodt = Convert(folder.path(), {"--to", "fodt", input.string()});
+    ASSERT_EQ(fodt.status, 0) << fodt.err;
+    std::string error;
+    const std::unique_ptr<ParsedXml> flat = ParsedXml::Parse(fodt.out, false, error);
+    ASSERT_TRUE(flat) << error;
+    EXPECT_EQ(flat->One("count(//style:header)"), "0");
+    const std::vector<std::string> foot = flat->All("//style:footer//text:p");
+    ASSERT_EQ(foot.size(), 2u);
+    EXPECT_EQ(foot[0], "Foot onePHB is text of the foot");
+    EXPECT_EQ(foot[1], "Foot two");
+    EXPECT_EQ(flat->One("//office:text"), "Body text.");
+}
+
+// A document held in memory is read through the entry table alone, with
+// no file: as a build without dlopen would read it.
+TEST(Program, ADocumentInMemoryIsReadThroughTheEntriesAlone) {
+    std::string error;
+    const std::unique_ptr<driver::FilterLibrary> filter =
+        driver::FilterLibrary::Load(MSF_FILTER, error);
+    ASSERT_TRUE(filter) << error;
+    const std::string document =
+        "*R2\r\nPFB\r\nTFoot one\r\nPHB is text of the foot\0\r\nTFoot two\0\r\n*B\r\n"
+        "TBody text.\0\r\n*E\r\n"s;
+    convert::DocumentFacts facts;
+    ASSERT_TRUE(
+        convert::ReadDocumentInMemory(filter->entries(), document, true, nullptr, facts, error))
+        << error;
+    EXPECT_TRUE(facts.runningFoot);
+    EXPECT_FALSE(facts.runningHead);
+    EXPECT_EQ(facts.paragraphs, 1u);
+    EXPECT_TRUE(facts.endedCleanly());
+    EXPECT_FALSE(convert::ReadDocumentInMemory(filter->entries(), "", true, nullptr, facts, error));
+}
+
+// The conversion opens its input once: the filter and the running-region
+// finder read through the same descriptor.
+TEST(Program, AConversionOpensItsInputOnce) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    TempFolder folder;
+    const std::string input = (fs::path(kSamples) / "letter.msc").string();
+    for (const char* format : {"text", "odt", "fodt"}) {
+        const Outcome run =
+            RunIn(folder.path(), {"strace", "-f", "-e", "trace=open,openat", "-o", "opens.log",
+                                  MSF_CONVERT, "--filter", MSF_FILTER, "--to", format, "-o",
+                                  std::string("out.") + format, "--force", input});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream log(ReadFile(folder.path() / "opens.log"));
+        int opens = 0;
+        for (std::string line; std::getline(log, line);)
+            opens += line.find("\"" + input + "\"") != std::string::npos;
+        EXPECT_EQ(opens, 1) << format;
+    }
 }
 
 // What each sample's paragraphs look like in the ODT: read back from

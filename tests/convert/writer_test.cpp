@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 
+#include "decoded_script.h"
 #include "host/convert/conversion.h"
 #include "host/convert/document_writer.h"
 #include "html_page.h"
@@ -18,9 +19,9 @@ namespace {
 using convert::OutputFormat;
 
 std::string Convert(const Script& script, OutputFormat format) {
-    const convert::DocumentReader play = [&](const auto&, convert::DocumentListener& listener,
+    const convert::DocumentReader play = [&](const auto&, convert::DocumentEvents& events,
                                              convert::DocumentFacts&, std::string&) {
-        script.PlayInto(listener);
+        PlayDecoded(script, {&events});
         return true;
     };
     std::string bytes;
