@@ -2,6 +2,11 @@
 # Sets the project up on a Debian machine and runs it.
 #   ./setup.sh sample   install what is missing, build, run manuscript-convert on a bundled sample
 #   ./setup.sh test     install what is missing, build, run every test
+#   ./setup.sh deb [CMAKE-OPTION...]
+#                       install what is missing, build with Debian's build flags,
+#                       run the suite (unless DEB_BUILD_OPTIONS holds nocheck),
+#                       make the Debian packages in build/deb/ and check them
+#                       with lintian where it is installed
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +19,13 @@ packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   clang libclang-rt-14-dev valgrind groff-base strace
+  fonts-liberation2
+)
+# What the Debian packages add: the package tools, and LibreOffice's Python
+# bridge, without which the LibreOffice extension is not built.
+deb_packages=(
+  dpkg-dev file
+  libreoffice-writer-nogui python3-uno libreoffice-script-provider-python
 )
 # The preset to build with: CI sets MSF_PRESET=ci (warnings as errors).
 preset=${MSF_PRESET:-default}
@@ -55,8 +67,37 @@ case "${1:-}" in
     build ON
     ctest --preset "$preset" --no-tests=error -j "$(nproc)"
     ;;
+  deb)
+    shift
+    check=ON
+    [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && check=OFF
+    if [ "$check" = ON ]; then
+      install_missing "${packages[@]}" "${deb_packages[@]}" "${test_packages[@]}"
+    else
+      install_missing "${packages[@]}" "${deb_packages[@]}"
+    fi
+    # As Debian builds a package: dpkg-buildflags' flags, with CPPFLAGS
+    # folded into CFLAGS and CXXFLAGS (CMake reads no CPPFLAGS), from a fresh
+    # cache so that they hold; then the suite, as dh_auto_test runs it.
+    (
+      eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+      export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
+      cmake --preset deb --fresh -DBUILD_TESTING="$check" "$@"
+    )
+    cmake --build --preset deb
+    if [ "$check" = ON ]; then
+      ctest --preset deb --no-tests=error -j "$(nproc)"
+    fi
+    rm -f build/deb/*.deb
+    (cd build/deb && cpack -G DEB)
+    if command -v lintian >/dev/null 2>&1; then
+      lintian --fail-on error,warning build/deb/*.deb
+    fi
+    echo "The packages:"
+    ls -1 build/deb/*.deb
+    ;;
   *)
-    echo "usage: $0 sample|test" >&2
+    echo "usage: $0 sample|test|deb" >&2
     exit 2
     ;;
 esac

@@ -119,6 +119,47 @@ SAMPLES["tabs.msc"] = (
     + lines(b"*E")
 )
 
+# CP437 line characters, as a fixed-pitch screen drew boxes with them.
+BOX = {"tl": b"\xda", "tr": b"\xbf", "bl": b"\xc0", "br": b"\xd9", "h": b"\xc4", "v": b"\xb3",
+       "td": b"\xc2", "tu": b"\xc1", "vr": b"\xc3", "vl": b"\xb4", "x": b"\xc5"}
+
+
+def box_row(left, fill, middle, right, widths=(10, 12)):
+    return left + fill * widths[0] + middle + fill * widths[1] + right
+
+
+def box_cells(first, second):
+    return BOX["v"] + first.ljust(10) + BOX["v"] + second.rjust(12) + BOX["v"]
+
+
+SAMPLES["memo.msc"] = (
+    # No tab list anywhere: each paragraph has the start value's stop at
+    # 0.5 inch only, and a label wider than that reaches a later default stop.
+    lines(b"*R2", b"*B")
+    + para(bold(b"MEMORANDUM"))
+    + para(b"")
+    + para(b"To:\tAll branch managers")
+    + para(b"Subject:\tQuarterly figures")
+    + para(b"")
+    + b"TThe amounts below are final" + b"\x131 " + CRLF
+    + b"TAs audited in March." + END + b"\x13) and were drawn up on a fixed-pitch screen." + END
+    + CRLF
+    # A box of CP437 line characters, one paragraph a line.
+    + para(box_row(BOX["tl"], BOX["h"], BOX["td"], BOX["tr"]))
+    + para(box_cells(b" Ref.", b"Amount "))
+    + para(box_row(BOX["vr"], BOX["h"], BOX["x"], BOX["vl"]))
+    + para(box_cells(b" A-17", b"$310.50 "))
+    + para(box_cells(b" B-02", b"$200.00 "))
+    + para(box_row(BOX["bl"], BOX["h"], BOX["tu"], BOX["br"]))
+    + para(b"")
+    # Columns lined up with runs of spaces, in one paragraph of three lines.
+    + para(b"Branch      Units     Share\x1dNorth         120       40%\x1dSouth"
+           b"          90       30%")
+    + para(b"")
+    + para(b"Total amount due:\t$510.50")
+    + lines(b"*E")
+)
+
 if __name__ == "__main__":
     here = pathlib.Path(__file__).parent
     for name, data in SAMPLES.items():

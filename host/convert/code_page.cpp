@@ -88,6 +88,9 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
         }
     }
     iconv_close(converter);
+    for (unsigned byte = 0; byte < 256; ++byte)
+        page.undefined_[byte] = page.utf8_[byte] == kReplacement;
+    page.name_ = encoding;
     return page;
 }
 

@@ -22,10 +22,16 @@ class CodePage {
     // character that XML forbids; tab, CR and LF come back as themselves
     // (the listener gives them their layout meaning).
     std::string_view Decode(uint16_t code) const;
+    // Whether code has no character here and decodes to U+FFFD.
+    bool Undefined(uint16_t code) const { return code >= undefined_.size() || undefined_[code]; }
+    // The name it was opened by.
+    const std::string& name() const { return name_; }
 
   private:
     CodePage() = default;
     std::array<std::string, 256> utf8_;
+    std::array<bool, 256> undefined_{};
+    std::string name_;
 };
 
 // The glyph DOS showed for a byte below 0x20, as UTF-8.

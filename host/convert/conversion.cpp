@@ -7,12 +7,15 @@ namespace convert {
 
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     DocumentFacts& facts, std::string& error, std::string_view title) {
-    const std::unique_ptr<DocumentWriter> writer =
-        MakeWriter(format, EscapedName(title.empty() ? input.stem().string() : title));
+                     DocumentFacts& facts, std::string& error, OutputSettings settings) {
+    settings.origin.codePage = codePage.name();
+    settings.origin.fileName = EscapedName(settings.origin.fileName);
+    const std::unique_ptr<DocumentWriter> writer = MakeWriter(format, settings);
     DocumentListener listener(writer->document(), codePage);
     if (!read(input, listener, facts, error)) return false;
     listener.Finish();  // a damaged document may end without saying so
+    facts.undefinedCharacters = listener.undefinedCharacters();
+    facts.codePage = codePage.name();
     return writer->Finish(bytes, error);
 }
 
@@ -20,7 +23,9 @@ bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& in
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      std::string& error) {
     DocumentFacts facts;
-    return ConvertDocument(read, input, format, codePage, bytes, facts, error);
+    OutputSettings settings;
+    settings.origin.fileName = input.filename().string();
+    return ConvertDocument(read, input, format, codePage, bytes, facts, error, settings);
 }
 
 }  // namespace convert

@@ -23,11 +23,12 @@ using DocumentReader =
                        DocumentFacts& facts, std::string& error)>;
 
 // False, with a one-line reason in error, when the document cannot be read
-// or its output cannot be made. title names the document in the output
-// (HTML's <title>): input's name without its extension when empty.
+// or its output cannot be made. settings: the paper, and the origin that the
+// output's metadata tell (its code page is codePage's, whatever it says).
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
-                     DocumentFacts& facts, std::string& error, std::string_view title = {});
+                     DocumentFacts& facts, std::string& error, OutputSettings settings);
+// On Letter paper, the origin input's file name without a date.
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      std::string& error);

@@ -9,6 +9,10 @@ std::vector<std::string> Warnings(const DocumentFacts& facts) {
     if (facts.regionOpen) warnings.push_back("the document ends inside a running head or foot");
     if (!facts.documentEnded)
         warnings.push_back("the filter did not end the document; the rest of it is missing");
+    if (facts.undefinedCharacters > 0)
+        warnings.push_back(std::to_string(facts.undefinedCharacters) +
+                           (facts.undefinedCharacters == 1 ? " byte has" : " bytes have") +
+                           " no character in code page " + facts.codePage + " (written as U+FFFD)");
     return warnings;
 }
 

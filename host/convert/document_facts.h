@@ -25,11 +25,16 @@ struct DocumentFacts {
     bool regionOpen = false;   // a running head's or foot's region still open at the end
     bool runningHead = false;  // the document has one
     bool runningFoot = false;
+    // Written documents: characters that the code page leaves undefined,
+    // written as U+FFFD, and the page's name.
+    uint64_t undefinedCharacters = 0;
+    std::string codePage;
 
     bool endedCleanly() const { return documentEnded && !endedInText && !noteOpen && !regionOpen; }
 };
 
-// One line each, without the file's name; none for a document that ended cleanly.
+// One line each, without the file's name; none for a document that ended
+// cleanly and whose every character has one in its code page.
 std::vector<std::string> Warnings(const DocumentFacts& facts);
 
 // Counts a document's events into facts.

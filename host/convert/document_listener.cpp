@@ -87,6 +87,7 @@ void DocumentListener::Char(uint16_t code) {
             PutSpace();
             break;
         default:
+            undefined_ += codePage_.Undefined(code);
             AppendText(codePage_.Decode(code));
     }
 }

@@ -37,6 +37,8 @@ class DocumentListener final : public DocumentEvents {
     void Attributes(const AttributeSet& attributes) override;
     void Format(const ParagraphFormat& format) override;
     void Char(uint16_t code) override;
+    // How many characters had no character in the code page (U+FFFD).
+    uint64_t undefinedCharacters() const { return undefined_; }
     void SpecialChar(uint16_t code) override;
     void ParagraphEnd() override;
     void NoteStart() override;
@@ -111,6 +113,7 @@ class DocumentListener final : public DocumentEvents {
 
     librevenge::RVNGTextInterface& document_;
     const CodePage& codePage_;
+    uint64_t undefined_ = 0;
     bool started_ = false;
     bool finished_ = false;
     Flow flow_;

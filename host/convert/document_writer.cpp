@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <libodfgen/libodfgen.hxx>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "host/convert/html_generator.h"
+#include "host/convert/odf_page_styles.h"
 #include "host/convert/odt_package.h"
+#include "host/convert/page_formatter.h"
 #include "host/convert/xml_writer.h"
 
 namespace convert {
@@ -28,66 +31,110 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // running foot once at the end, each set apart by a blank line: the text
 // generator would write them where they are opened. A page span repeats the
 // head or foot that it keeps from the one before; each different text is
-// shown once.
-class RunningTextTextGenerator final : public librevenge::RVNGTextTextGenerator {
+// shown once. A note is "[1]" where it was made, its text after the body
+// under a short rule, starting with its number in brackets.
+class PlainTextGenerator final : public librevenge::RVNGTextTextGenerator {
   public:
-    explicit RunningTextTextGenerator(librevenge::RVNGString& body) : RVNGTextTextGenerator(body) {}
+    explicit PlainTextGenerator(librevenge::RVNGString& body) : RVNGTextTextGenerator(body) {}
 
     // Once the document has ended.
     std::string Compose(const librevenge::RVNGString& body) const {
         std::string text;
+        size_t size = body.size() + std::strlen(kNoteRule) + 2;
+        for (const auto* parts : {&heads_, &feet_, &notes_}) {
+            for (const std::string& part : *parts) size += part.size() + 16;
+        }
+        text.reserve(size);  // the body is most of it: written once, never moved
         for (const std::string& head : heads_) text += head + "\n";
         text.append(body.cstr(), body.size());
+        if (!notes_.empty()) {
+            text += "\n" + std::string(kNoteRule) + "\n";
+            for (size_t i = 0; i < notes_.size(); ++i) {
+                text += "[" + std::to_string(i + 1) + "] " + notes_[i];
+                if (notes_[i].empty() || notes_[i].back() != '\n') text += '\n';
+            }
+        }
         for (const std::string& foot : feet_) text += "\n" + foot;
         return text;
     }
 
-    void openHeader(const librevenge::RVNGPropertyList&) override { OpenPart(heads_); }
-    void closeHeader() override { ClosePart(); }
-    void openFooter(const librevenge::RVNGPropertyList&) override { OpenPart(feet_); }
-    void closeFooter() override { ClosePart(); }
+    void openHeader(const librevenge::RVNGPropertyList&) override { OpenPart(Part::kHead); }
+    void closeHeader() override { ClosePart(Part::kHead); }
+    void openFooter(const librevenge::RVNGPropertyList&) override { OpenPart(Part::kFoot); }
+    void closeFooter() override { ClosePart(Part::kFoot); }
+    void openFootnote(const librevenge::RVNGPropertyList&) override {
+        const size_t number = notes_.size() + 1 + OpenNotes();
+        insertText(("[" + std::to_string(number) + "]").c_str());
+        OpenPart(Part::kNote);
+    }
+    void closeFootnote() override { ClosePart(Part::kNote); }
+    void openEndnote(const librevenge::RVNGPropertyList& p) override { openFootnote(p); }
+    void closeEndnote() override { closeFootnote(); }
 
     void openParagraph(const librevenge::RVNGPropertyList& p) override {
-        part_ ? part_->openParagraph(p) : RVNGTextTextGenerator::openParagraph(p);
+        part() ? part()->openParagraph(p) : RVNGTextTextGenerator::openParagraph(p);
     }
     void closeParagraph() override {
-        part_ ? part_->closeParagraph() : RVNGTextTextGenerator::closeParagraph();
+        part() ? part()->closeParagraph() : RVNGTextTextGenerator::closeParagraph();
     }
     void openSpan(const librevenge::RVNGPropertyList& p) override {
-        part_ ? part_->openSpan(p) : RVNGTextTextGenerator::openSpan(p);
+        part() ? part()->openSpan(p) : RVNGTextTextGenerator::openSpan(p);
     }
-    void closeSpan() override { part_ ? part_->closeSpan() : RVNGTextTextGenerator::closeSpan(); }
+    void closeSpan() override { part() ? part()->closeSpan() : RVNGTextTextGenerator::closeSpan(); }
     void insertText(const librevenge::RVNGString& t) override {
-        part_ ? part_->insertText(t) : RVNGTextTextGenerator::insertText(t);
+        part() ? part()->insertText(t) : RVNGTextTextGenerator::insertText(t);
     }
     void insertSpace() override {
-        part_ ? part_->insertSpace() : RVNGTextTextGenerator::insertSpace();
+        part() ? part()->insertSpace() : RVNGTextTextGenerator::insertSpace();
     }
-    void insertTab() override { part_ ? part_->insertTab() : RVNGTextTextGenerator::insertTab(); }
+    void insertTab() override { part() ? part()->insertTab() : RVNGTextTextGenerator::insertTab(); }
     void insertLineBreak() override {
-        part_ ? part_->insertLineBreak() : RVNGTextTextGenerator::insertLineBreak();
+        part() ? part()->insertLineBreak() : RVNGTextTextGenerator::insertLineBreak();
     }
 
   private:
-    void OpenPart(std::vector<std::string>& parts) {
-        partText_.clear();
-        part_ = std::make_unique<librevenge::RVNGTextTextGenerator>(partText_);
-        part_->startDocument(librevenge::RVNGPropertyList());
-        parts_ = &parts;
+    static constexpr const char* kNoteRule = "----------";
+
+    // A head, foot or note being written, in a text generator of its own.
+    struct Part {
+        enum Kind { kHead, kFoot, kNote } kind;
+        std::unique_ptr<librevenge::RVNGString> text;
+        std::unique_ptr<librevenge::RVNGTextTextGenerator> generator;
+    };
+
+    librevenge::RVNGTextTextGenerator* part() const {
+        return parts_.empty() ? nullptr : parts_.back().generator.get();
     }
-    void ClosePart() {
-        if (!part_) return;
-        part_->endDocument();  // a text generator writes out at its end
-        const std::string text(partText_.cstr(), partText_.size());
-        if (!text.empty() && (parts_->empty() || parts_->back() != text)) parts_->push_back(text);
-        part_.reset();
+    size_t OpenNotes() const {
+        size_t count = 0;
+        for (const Part& part : parts_) count += part.kind == Part::kNote;
+        return count;
+    }
+    void OpenPart(Part::Kind kind) {
+        auto text = std::make_unique<librevenge::RVNGString>();
+        auto generator = std::make_unique<librevenge::RVNGTextTextGenerator>(*text);
+        generator->startDocument(librevenge::RVNGPropertyList());
+        parts_.push_back({kind, std::move(text), std::move(generator)});
+    }
+    // Closes the part opened last when it is of that kind.
+    void ClosePart(Part::Kind kind) {
+        if (parts_.empty() || parts_.back().kind != kind) return;
+        Part part = std::move(parts_.back());
+        parts_.pop_back();
+        part.generator->endDocument();  // a text generator writes out at its end
+        const std::string text(part.text->cstr(), part.text->size());
+        if (kind == Part::kNote) {
+            notes_.push_back(text);
+            return;
+        }
+        std::vector<std::string>& shown = kind == Part::kHead ? heads_ : feet_;
+        if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
     }
 
     std::vector<std::string> heads_;
     std::vector<std::string> feet_;
-    librevenge::RVNGString partText_;
-    std::unique_ptr<librevenge::RVNGTextTextGenerator> part_;  // a head or foot being written
-    std::vector<std::string>* parts_ = nullptr;
+    std::vector<std::string> notes_;  // each note's text, in the order they end
+    std::vector<Part> parts_;         // innermost last
 };
 
 class TextWriter final : public DocumentWriter {
@@ -101,12 +148,12 @@ class TextWriter final : public DocumentWriter {
 
   private:
     librevenge::RVNGString body_;
-    RunningTextTextGenerator generator_;
+    PlainTextGenerator generator_;
 };
 
 class HtmlWriter final : public DocumentWriter {
   public:
-    explicit HtmlWriter(std::string_view title) : generator_(std::string(title)) {}
+    explicit HtmlWriter(const OutputSettings& settings) : generator_(settings) {}
     librevenge::RVNGTextInterface& document() override { return generator_; }
     bool Finish(std::string& bytes, std::string&) override {
         bytes = generator_.page();
@@ -117,47 +164,57 @@ class HtmlWriter final : public DocumentWriter {
     HtmlGenerator generator_;
 };
 
+// One XML stream of libodfgen's, with the page's styles added on the way.
+struct OdfStream {
+    OdfStream(OdfStreamType type, const char* path) : type(type), path(path) {}
+    OdfStreamType type;
+    const char* path;
+    XmlWriter writer;
+    OdfPageStyles styles{writer};
+};
+
 // The ODF package: one XML part per stream that libodfgen writes.
 class OdtWriter final : public DocumentWriter {
   public:
-    OdtWriter() {
-        for (Stream& stream : streams_) generator_.addDocumentHandler(&stream.writer, stream.type);
+    explicit OdtWriter(const OutputSettings& settings) : formatter_(generator_, settings) {
+        for (OdfStream& stream : streams_)
+            generator_.addDocumentHandler(&stream.styles, stream.type);
     }
-    librevenge::RVNGTextInterface& document() override { return generator_; }
+    librevenge::RVNGTextInterface& document() override { return formatter_; }
     bool Finish(std::string& bytes, std::string& error) override {
         std::vector<PackagePart> parts;
-        for (const Stream& stream : streams_) parts.push_back({stream.path, stream.writer.xml()});
+        for (const OdfStream& stream : streams_)
+            parts.push_back({stream.path, stream.writer.xml()});
         return BuildOdfPackage(kOdtMimeType, parts, bytes, error);
     }
 
   private:
-    struct Stream {
-        OdfStreamType type;
-        const char* path;
-        XmlWriter writer;
-    };
-    Stream streams_[4] = {
-        {ODF_CONTENT_XML, "content.xml", {}},
-        {ODF_STYLES_XML, "styles.xml", {}},
-        {ODF_META_XML, "meta.xml", {}},
-        {ODF_MANIFEST_XML, "META-INF/manifest.xml", {}},
+    OdfStream streams_[4] = {
+        {ODF_CONTENT_XML, "content.xml"},
+        {ODF_STYLES_XML, "styles.xml"},
+        {ODF_META_XML, "meta.xml"},
+        {ODF_MANIFEST_XML, "META-INF/manifest.xml"},
     };
     OdtGenerator generator_;
+    PageFormatter formatter_;
 };
 
 // Flat ODF: the whole document as one XML file.
 class FodtWriter final : public DocumentWriter {
   public:
-    FodtWriter() { generator_.addDocumentHandler(&writer_, ODF_FLAT_XML); }
-    librevenge::RVNGTextInterface& document() override { return generator_; }
+    explicit FodtWriter(const OutputSettings& settings) : formatter_(generator_, settings) {
+        generator_.addDocumentHandler(&stream_.styles, ODF_FLAT_XML);
+    }
+    librevenge::RVNGTextInterface& document() override { return formatter_; }
     bool Finish(std::string& bytes, std::string&) override {
-        bytes = writer_.xml();
+        bytes = stream_.writer.xml();
         return true;
     }
 
   private:
-    XmlWriter writer_;
+    OdfStream stream_{ODF_FLAT_XML, ""};
     OdtGenerator generator_;
+    PageFormatter formatter_;
 };
 
 }  // namespace
@@ -185,16 +242,16 @@ std::string_view FileExtension(OutputFormat format) {
     return {};
 }
 
-std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, std::string_view title) {
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, const OutputSettings& settings) {
     switch (format) {
         case OutputFormat::kText:
             return std::make_unique<TextWriter>();
         case OutputFormat::kHtml:
-            return std::make_unique<HtmlWriter>(title);
+            return std::make_unique<HtmlWriter>(settings);
         case OutputFormat::kOdt:
-            return std::make_unique<OdtWriter>();
+            return std::make_unique<OdtWriter>(settings);
         case OutputFormat::kFodt:
-            return std::make_unique<FodtWriter>();
+            return std::make_unique<FodtWriter>(settings);
     }
     return nullptr;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/convert/page_settings.h"
+
 namespace convert {
 
 enum class OutputFormat { kText, kHtml, kOdt, kFodt };
@@ -46,8 +48,9 @@ class DocumentWriter {
     virtual bool Finish(std::string& bytes, std::string& error) = 0;
 };
 
-// title: the document's title where the format has one (HTML), from the
-// input's name.
-std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, std::string_view title = {});
+// settings: the paper and the document's origin, for the formats that
+// print or carry metadata.
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format,
+                                           const OutputSettings& settings = {});
 
 }  // namespace convert

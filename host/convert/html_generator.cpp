@@ -9,40 +9,43 @@
 namespace convert {
 namespace {
 
-// Text lines the width of a letter page's text, in a serif face at the
-// size a document prints in; the paragraphs' own indents measure from the
-// body's left edge. Text keeps its spaces and wraps; the default tab stops
-// are half an inch apart, as in the ODT.
-constexpr double kTextWidth = 6.5;  // inches
+// Text lines the width of the paper's column, in a serif face at the size
+// a document prints in; the paragraphs' own indents measure from the body's
+// left edge. Text keeps its spaces and wraps; the default tab stops are half
+// an inch apart, as in the ODT.
 // Wider tab layouts widen the text, up to this and no further for a stop
-// beyond it (a damaged document's): there the pieces flow as text in any
-// window narrower than the layout.
+// beyond it (a damaged document's): such a paragraph scrolls sideways.
 constexpr double kWidestText = 10.0;
 constexpr double kPagePadding = 0.5;
-// What room a narrow page leaves the last piece of a tab layout, beyond its
-// stop, before the pieces flow as text.
+// The room a page keeps beyond the furthest stop of its tab layouts.
 constexpr double kLastPieceRoom = 1.0;
 
 constexpr const char* kPageRules =
     "html{background:#fff;color:#000}\n"
-    "body{margin:0 auto;font-family:\"Liberation Serif\",\"Times New "
-    "Roman\",serif;font-size:12pt;line-height:1.15}\n"
+    "body{margin:0 auto;font-family:\"Liberation Serif\",\"Times New Roman\",Times,serif;"
+    "line-height:1.15}\n"
     "p{margin:0;white-space:pre-wrap;tab-size:0.5in;overflow-wrap:break-word}\n"
-    "header{margin-bottom:1.15em}\n"
-    "footer{margin-top:1.15em}\n"
-    "sup.ref{line-height:0}\n"
+    ".fixed{font-family:\"Liberation Mono\",\"DejaVu Sans Mono\",\"Courier New\",monospace}\n"
+    "sub,sup{font-size:58%;line-height:0}\n"
+    "header{margin-bottom:1.15em;padding-bottom:0.5em;border-bottom:1px solid #ccc}\n"
+    "footer{margin-top:1.15em;padding-top:0.5em;border-top:1px solid #ccc}\n"
     "sup.ref a,.note>a{text-decoration:none}\n"
-    ".notes{margin-top:1.15em;border-top:1px solid #888;padding-top:0.5em}\n"
+    ".notes{margin-top:1.15em;border-top:1px solid #888;padding-top:0.5em;font-size:10pt}\n"
     ".note{display:flex;gap:0.5em}\n"
     ".note-body{flex:1;min-width:0}\n"
-    "@media "
-    "print{body{padding:0!important;max-width:none!important}a{color:inherit;text-decoration:none}"
-    ".notes{border-top-color:#000}}\n"
-    "@page{margin:1in}\n";
+    "@media print{body{padding:0!important;max-width:none!important}"
+    "a{color:inherit;text-decoration:none}.notes{border-top-color:#000}"
+    "header{margin-bottom:0.2in;padding:0;border:0}footer{margin-top:0.2in;padding:0;border:0}}\n";
 
 std::string Inches(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4fin", value);
+    return text;
+}
+
+std::string Points(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fpt", value);
     return text;
 }
 
@@ -56,7 +59,11 @@ std::string ReferenceId(size_t number) {
 
 }  // namespace
 
-HtmlGenerator::HtmlGenerator(std::string title) : title_(std::move(title)) {
+HtmlGenerator::HtmlGenerator(const OutputSettings& settings)
+    : title_(settings.origin.fileName.empty() ? settings.origin.placeholder
+                                              : DocumentTitle(settings.origin)),
+      description_(DocumentDescription(settings.origin)),
+      paper_(settings.paper) {
     flows_.push_back({&body_, std::nullopt, -1});
 }
 
@@ -92,8 +99,6 @@ void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties
     WriteParagraph(flow);
     flow.paragraph.emplace();
     flow.paragraph->format = html::ParagraphStyleOf(properties);
-    flow.paragraph->className =
-        paragraphClasses_.For(html::ParagraphDeclarations(flow.paragraph->format));
 }
 
 void HtmlGenerator::closeParagraph() {
@@ -103,25 +108,25 @@ void HtmlGenerator::closeParagraph() {
 void HtmlGenerator::WriteParagraph(Flow& flow) {
     if (!flow.paragraph) return;
     const html::RenderedParagraph rendered =
-        html::RenderParagraph(*flow.paragraph, spans_, widthClasses_);
+        html::RenderParagraph(*flow.paragraph, spans_, classes_);
     *flow.out += rendered.html;
     tabReach_ = std::max(tabReach_, rendered.tabReach);
+    tabbed_ = tabbed_ || rendered.tabbed;
     flow.paragraph.reset();
 }
 
 void HtmlGenerator::openSpan(const librevenge::RVNGPropertyList& properties) {
-    const html::SpanStyle format = html::SpanStyleOf(properties);
-    if (format.declarations.empty() && format.underline.empty()) {
+    html::SpanClass span;
+    span.style = html::SpanStyleOf(properties);
+    if (span.style == html::SpanStyle{}) {
         Current().span = -1;  // plain text needs no element
         return;
     }
-    html::SpanClass span;
-    span.name = spanClasses_.For(format.declarations);
-    if (!format.underline.empty()) span.underlineName = underlineClasses_.For(format.underline);
-    span.wordsOnly = format.wordsOnly;
+    if (!span.style.underline.empty() && span.style.underline != "solid") {
+        span.underlineName = underlineClasses_.For("text-decoration-style:" + span.style.underline);
+    }
     const auto same = [&](const html::SpanClass& other) {
-        return other.name == span.name && other.underlineName == span.underlineName &&
-               other.wordsOnly == span.wordsOnly;
+        return other.style == span.style && other.underlineName == span.underlineName;
     };
     auto found = std::find_if(spans_.begin(), spans_.end(), same);
     if (found == spans_.end()) found = spans_.insert(spans_.end(), span);
@@ -191,15 +196,24 @@ void HtmlGenerator::endDocument() {
     page +=
         ">\n<head>\n<meta charset=\"utf-8\"/>\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-        "<title>";
+        "<meta name=\"generator\" content=\"";
+    AppendEscaped(page, GeneratorName(), Markup::kHtmlText);
+    page += "\"/>\n<meta name=\"description\" content=\"";
+    AppendEscaped(page, description_, Markup::kHtmlText);
+    page += "\"/>\n<title>";
     AppendEscaped(page, title_.empty() ? "Untitled" : title_, Markup::kHtmlText);
     page += "</title>\n<style>\n";
     page += kPageRules;
+    const PageSize paper = PageSizeOf(paper_);
+    const double column = paper.width - 2 * paper.margin;
+    page += "body{font-size:" + Points(kBodyPoints) + "}\n";
+    page += "@page{size:" + Inches(paper.width) + " " + Inches(paper.height) +
+            ";margin:" + Inches(paper.margin) + "}\n";
     page += "body{padding:" + Inches(kPagePadding) + ";max-width:" +
-            Inches(std::clamp(tabReach_ + kLastPieceRoom, kTextWidth, kWidestText)) + "}\n";
-    page += paragraphClasses_.Rules() + spanClasses_.Rules() + underlineClasses_.Rules() +
-            widthClasses_.Rules();
-    if (tabReach_ > 0) page += html::TabRules(tabReach_ + kLastPieceRoom + 2 * kPagePadding);
+            Inches(std::clamp(tabReach_ + kLastPieceRoom, column, std::max(column, kWidestText))) +
+            "}\n";
+    page += classes_.paragraphs.Rules() + underlineClasses_.Rules() + classes_.widths.Rules();
+    if (tabbed_) page += html::TabRules();
     page += "</style>\n</head>\n<body>\n";
     if (!header_.empty()) page += "<header>\n" + header_ + "</header>\n";
     page += "<main>\n" + body_ + "</main>\n";
@@ -214,6 +228,7 @@ void HtmlGenerator::endDocument() {
         page += "</section>\n";
     }
     if (!footer_.empty()) page += "<footer>\n" + footer_ + "</footer>\n";
+    if (tabbed_) page += "<script>" + html::TabScript() + "</script>\n";
     page += "</body>\n</html>\n";
 }
 

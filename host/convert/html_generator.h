@@ -1,7 +1,8 @@
 // The document as one standalone HTML5 page: a style sheet of its own with a
 // class per paragraph and span format, the running head as a <header> above
 // the body, the notes numbered and listed after it with links both ways, the
-// running foot as a <footer> at the end; no script, nothing fetched.
+// running foot as a <footer> at the end; nothing fetched, and no script but
+// the page's own that places the pieces after tabs, on a page with tabs.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -12,13 +13,15 @@
 #include <vector>
 
 #include "host/convert/html_paragraph.h"
+#include "host/convert/page_settings.h"
 
 namespace convert {
 
 class HtmlGenerator final : public librevenge::RVNGTextInterface {
   public:
-    // title: the page's title, the input's name without its extension.
-    explicit HtmlGenerator(std::string title);
+    // The page's title and description tell settings' origin; its print
+    // style sheet has the paper.
+    explicit HtmlGenerator(const OutputSettings& settings);
 
     // The page, once endDocument has been called.
     const std::string& page() const { return page_; }
@@ -106,13 +109,14 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     void WriteParagraph(Flow& flow);
 
     std::string title_;
+    std::string description_;
+    Paper paper_;
     std::string language_;
-    html::ClassNames paragraphClasses_{"p"};
-    html::ClassNames spanClasses_{"s"};
+    html::PageClasses classes_;
     html::ClassNames underlineClasses_{"u"};
-    html::ClassNames widthClasses_{"w"};
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
     double tabReach_ = 0.0;
+    bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
     std::string body_;
     std::string header_;
     std::string footer_;

@@ -1,7 +1,9 @@
 // One paragraph of the HTML page: its format and span formats read from the
 // librevenge properties the ODT gets too, its content as it came, and the
-// markup that lays it out, tab stops included. A page cannot measure text
-// without a script, so every piece after a tab is placed from its own stop.
+// markup that lays it out. Emphasis is in elements (<strong>, <em>, <u>,
+// <s>, <sub>, <sup>). A paragraph with tabs is a box of pieces that the
+// page's script places at their stops, as a word processor does; without
+// the script each piece starts at its stop or after the piece before it.
 #pragma once
 
 #include <librevenge/librevenge.h>
@@ -45,15 +47,21 @@ struct ParagraphStyle {
 };
 
 ParagraphStyle ParagraphStyleOf(const librevenge::RVNGPropertyList& properties);
-std::string ParagraphDeclarations(const ParagraphStyle& format);
+// fixedPitch: in the fixed-pitch face, whose single spacing is its own.
+std::string ParagraphDeclarations(const ParagraphStyle& format, bool fixedPitch = false);
 
-// A span's attributes as CSS. An underline that the span's own decoration
-// cannot draw (words only, or of another style than a strike-through on the
-// same text) is drawn by elements inside the span instead.
+// A span's attributes, as the elements that carry them.
 struct SpanStyle {
-    std::string declarations;
-    std::string underline;  // declarations of the inner elements, or empty
-    bool wordsOnly = false;
+    bool bold = false;
+    bool italic = false;
+    bool struck = false;
+    bool sub = false;
+    bool super = false;
+    // A CSS text-decoration-style ("solid", "double", "dotted", "dashed",
+    // "wavy"), or empty without an underline.
+    std::string underline;
+    bool wordsOnly = false;  // the underline under words, not the spaces between
+    bool operator==(const SpanStyle&) const = default;
 };
 
 SpanStyle SpanStyleOf(const librevenge::RVNGPropertyList& properties);
@@ -68,31 +76,42 @@ struct Run {
 
 struct Paragraph {
     ParagraphStyle format;
-    std::string className;
     std::vector<Run> runs;
 };
 
-// What RenderParagraph needs of the page's span formats.
+// The classes a page's paragraphs are given, by their declarations.
+struct PageClasses {
+    ClassNames paragraphs{"p"};
+    ClassNames widths{"w"};  // least widths of tab pieces and boxes
+};
+
+// A span format of the page: its elements and the class of an underline
+// other than a solid one.
 struct SpanClass {
-    std::string name;
-    std::string underlineName;  // empty unless the format has one
-    bool wordsOnly = false;
+    SpanStyle style;
+    std::string underlineName;  // empty for a solid underline or none
 };
 
 struct RenderedParagraph {
     std::string html;
     // How far from the page's left edge the tab layout reaches: the margin
-    // plus the last stop a tab goes to; 0 when no tab goes to a stop.
+    // plus the furthest stop a tab goes to when the text takes no room; 0
+    // without tabs.
     double tabReach = 0.0;
+    bool tabbed = false;  // it has tabs, which the page's script places
 };
 
-// The paragraph as one <p> element, a blank one keeping a line's height.
-// widths names the fixed widths of tab cells.
+// The paragraph as one <p> element, a blank one keeping a line's height; in
+// the fixed-pitch face (class "fixed") when its text was laid out for one.
 RenderedParagraph RenderParagraph(const Paragraph& paragraph, const std::vector<SpanClass>& spans,
-                                  ClassNames& widths);
+                                  PageClasses& classes);
 
-// The rules of the tab layout, the same for every page; narrowWidth is the
-// viewport width, in inches, below which the pieces flow as text instead.
-std::string TabRules(double narrowWidth);
+// The rules of the tab layout, the same for every page.
+std::string TabRules();
+
+// The page's one script: it places each piece after a tab at the first stop
+// past where the text before it ends (the paragraph's stops, then the
+// default stops every half inch), again when the window's width changes.
+std::string TabScript();
 
 }  // namespace convert::html

@@ -1,5 +1,6 @@
 #include "host/program/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,14 +174,29 @@ class Progress {
     size_t failed_ = 0;
 };
 
+// The paper, and the name and date the metadata tell: --name, or a file's
+// own name; a file's date, none for the standard input.
+convert::OutputSettings SettingsFor(const Job& job, const ConvertOptions& options) {
+    convert::OutputSettings settings;
+    settings.paper = options.paper;
+    if (driver::IsStandardInput(job.input)) {
+        settings.origin.fileName = options.name.value_or("");
+        settings.origin.placeholder = "stdin";
+        return settings;
+    }
+    settings.origin.fileName = options.name.value_or(job.input.filename().string());
+    struct stat status {};
+    if (stat(job.source.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        settings.origin.modified = status.st_mtime;
+    return settings;
+}
+
 void ConvertJob(Job& job, const ConvertOptions& options, const convert::DocumentReader& read,
                 const convert::CodePage& codePage, std::ostream& out) {
     std::string bytes;
     convert::DocumentFacts facts;
-    const std::string title =
-        options.name.value_or(OutputName(job.input, options.format).stem().string());
     if (!convert::ConvertDocument(read, job.source, options.format, codePage, bytes, facts,
-                                  job.error, title))
+                                  job.error, SettingsFor(job, options)))
         return;
     job.warnings = convert::Warnings(facts);
     if (options.strict && !job.warnings.empty()) {

@@ -30,9 +30,12 @@ struct ConvertOptions {
     bool force = false;  // replace existing outputs (never an input)
     // A warning about a damaged document fails it.
     bool strict = false;
-    // The document's name in its output (the HTML title); none: the input's
-    // name without its extension, or "stdin". With one input only.
+    // --name: the document's name in its output (its title, and the file
+    // name its metadata tell); none: the input's file name, or none for the
+    // standard input, which is "stdin" where a name must stand. With one
+    // input only.
     std::optional<std::string> name;
+    convert::Paper paper = convert::Paper::kLetter;  // --paper
 };
 
 // Converts and reports: warnings and failures one line each, in input order, and for

@@ -137,6 +137,13 @@ std::string SetName(CommandLine& line, const std::string& value) {
     return "";
 }
 
+std::string SetPaper(CommandLine& line, const std::string& value) {
+    const std::optional<convert::Paper> paper = convert::ParsePaper(value);
+    if (!paper) return "--paper: malformed value " + Quoted(value) + " (letter or a4)";
+    line.paper = *paper;
+    return "";
+}
+
 std::string SetEncoding(CommandLine& line, const std::string& value) {
     if (value.empty()) return "--encoding: empty name (CP437, CP850, CP852, CP1252, ...)";
     line.encoding = value;
@@ -226,6 +233,9 @@ const Option kOptions[] = {
     {0, "name", "NAME", kConvert, SetName, HelpGroup::kConversion,
      "the document's name in its output (the HTML title), in place\n"
      "of FILE's name, or of stdin for standard input; one FILE only"},
+    {0, "paper", "letter|a4", kConvert, SetPaper, HelpGroup::kConversion,
+     "the printed page of ODT and of HTML's print style: US Letter\n"
+     "with 1 in margins (default) or A4 with 25 mm margins"},
     {0, "filter", "PATH", kAnyMode, SetFilter, HelpGroup::kConversion,
      "the filter library (default: the one MANUSCRIPT_FILTER names,\n"
      "else the one installed with this program)"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/page_settings.h"
 #include "host/driver/file_host_io.h"
 #include "host/driver/session.h"
 
@@ -27,16 +28,17 @@ struct CommandLine {
     std::string filterPath;  // empty: looked up (host/filter_lookup.h)
 
     // Conversions, and --info where the table says so
-    std::optional<std::string> output;    // -o: a file, or the folder for several FILEs
-    std::optional<std::string> encoding;  // -e, --encoding: the DOS code page
-    std::optional<unsigned> jobs;         // -j: documents converted at once
-    std::optional<std::string> name;      // --name: the document's name in its output
-    bool force = false;                   // --force: replace existing outputs
-    bool detect = true;                   // --no-detect clears it
-    bool strict = false;                  // --strict: a damaged document fails
-    bool quiet = false;                   // -q, --quiet: no progress
-    bool info = false;                    // --info: facts of each document, no conversion
-    bool json = false;                    // --json: --info as JSON
+    std::optional<std::string> output;               // -o: a file, or the folder for several FILEs
+    std::optional<std::string> encoding;             // -e, --encoding: the DOS code page
+    std::optional<unsigned> jobs;                    // -j: documents converted at once
+    std::optional<std::string> name;                 // --name: the document's name in its output
+    convert::Paper paper = convert::Paper::kLetter;  // --paper
+    bool force = false;                              // --force: replace existing outputs
+    bool detect = true;                              // --no-detect clears it
+    bool strict = false;                             // --strict: a damaged document fails
+    bool quiet = false;                              // -q, --quiet: no progress
+    bool info = false;  // --info: facts of each document, no conversion
+    bool json = false;  // --json: --info as JSON
 
     // --to trace, and conversions where the table says so
     std::string breaks = "0";

@@ -92,6 +92,7 @@ int RunConversion(const program::CommandLine& line) {
     options.force = line.force;
     options.strict = line.strict;
     options.name = line.name;
+    options.paper = line.paper;
     const bool terminal = isatty(STDERR_FILENO) == 1 && !line.quiet;
     convert::ReadChecks checks;
     checks.detect = line.detect;

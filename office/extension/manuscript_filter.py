@@ -1,20 +1,26 @@
 """The extension's UNO component: type detection and the import filter for
 Lotus Manuscript documents.
 
-The office reports nothing of what goes wrong in here: a failure shows only as
-a document that "could not be loaded". With MANUSCRIPT_OFFICE_LOG set, every
-failure is written to standard error.
+When a document cannot be converted, the reason goes to the load's
+interaction handler as an error request, which the office shows in a message
+box before its own "could not be loaded", and to standard error, where a
+headless conversion shows it. With MANUSCRIPT_OFFICE_LOG set, what goes wrong
+in type detection is written to standard error too.
 """
 
 import os
 import sys
 import traceback
+import urllib.parse
 
 import uno
 import unohelper
 from com.sun.star.beans import PropertyValue
 from com.sun.star.document import XExtendedFilterDetection, XFilter, XImporter
+from com.sun.star.io import XInputStream
 from com.sun.star.lang import XInitialization, XServiceInfo
+from com.sun.star.task import XInteractionAbort, XInteractionRequest
+from com.sun.star.ucb import InteractiveAugmentedIOException
 
 from manuscript_office import converter, evidence
 
@@ -24,7 +30,6 @@ FILTER_NAME = "manuscript.filter.ImportFilter"
 # The office's own reader of flat ODT, which loads what the converter writes.
 FLAT_ODT_FILTER = "OpenDocument Text Flat XML"
 LOG_VARIABLE = "MANUSCRIPT_OFFICE_LOG"
-READ_SIZE = 1 << 16
 
 
 def log(message):
@@ -49,18 +54,105 @@ def rewind(stream):
         stream.seek(0)
 
 
-def read_bytes(stream, limit=None):
-    """Up to limit bytes of the stream (all of it when limit is None)."""
+def read_bytes(stream, limit):
+    """Up to limit bytes of the stream."""
     parts = []
     size = 0
-    while limit is None or size < limit:
-        want = READ_SIZE if limit is None else min(READ_SIZE, limit - size)
-        count, data = stream.readBytes(None, want)
+    while size < limit:
+        count, data = stream.readBytes(None, limit - size)
         if count <= 0:
             break
         parts.append(data.value[:count])
         size += count
     return b"".join(parts)
+
+
+def reader_of(stream):
+    """read(count) over an office input stream: bytes, none at its end."""
+
+    def read(count):
+        got, data = stream.readBytes(None, count)
+        return data.value[:got] if got > 0 else b""
+
+    return read
+
+
+def size_of(stream):
+    """The stream's length when it can tell it, else None."""
+    try:
+        if hasattr(stream, "getLength"):
+            return stream.getLength() - stream.getPosition()
+    except Exception:
+        pass
+    return None
+
+
+def document_name(descriptor):
+    """The file's name from the descriptor's URL ("letter.msc"), or None."""
+    url = value_of(descriptor, "URL") or ""
+    path = urllib.parse.urlsplit(url).path
+    name = urllib.parse.unquote(path.rstrip("/").rsplit("/", 1)[-1]) if path else ""
+    return name or None
+
+
+class Abort(unohelper.Base, XInteractionAbort):
+    def select(self):
+        pass
+
+
+class ErrorRequest(unohelper.Base, XInteractionRequest):
+    """Tells the user why the document was not loaded.
+
+    The office's handler shows an I/O error with a resource name as "General
+    input/output error while accessing NAME." for a file, so the name it gets
+    is the file's name followed by the reason. Other handlers read the
+    exception's Message, which is the reason alone."""
+
+    def __init__(self, url, name, reason):
+        text = (name or "the document") + ": " + reason.rstrip(".")
+        arguments = (
+            PropertyValue(Name="Uri", Value=url if url.startswith("file:") else text),
+            PropertyValue(Name="ResourceName", Value=text),
+        )
+        self.request = InteractiveAugmentedIOException(
+            reason, None,
+            uno.Enum("com.sun.star.task.InteractionClassification", "ERROR"),
+            uno.Enum("com.sun.star.ucb.IOErrorCode", "GENERAL"),
+            arguments)
+        self.continuations = (Abort(),)
+
+    def getRequest(self):
+        return self.request
+
+    def getContinuations(self):
+        return self.continuations
+
+
+class ChildOutput(unohelper.Base, XInputStream):
+    """The office's input stream over what the converter writes, read as it comes."""
+
+    def __init__(self, conversion):
+        self.conversion = conversion
+
+    def readBytes(self, ignored, count):
+        data = self.conversion.read(count)
+        return len(data), uno.ByteSequence(data)
+
+    def readSomeBytes(self, ignored, count):
+        return self.readBytes(ignored, count)
+
+    def skipBytes(self, count):
+        while count > 0:
+            data = self.conversion.read(min(count, converter.CHUNK_SIZE))
+            if not data:
+                break
+            count -= len(data)
+
+    def available(self):
+        return 0
+
+    def closeInput(self):
+        pass
 
 
 class ServiceInfo(unohelper.Base, XServiceInfo):
@@ -104,7 +196,9 @@ class TypeDetection(ServiceInfo, XExtendedFilterDetection):
 
 class ImportFilter(ServiceInfo, XFilter, XImporter, XInitialization):
     """Converts the document to flat ODT with manuscript-convert and loads that
-    into the target document through the office's flat ODT import."""
+    into the target document through the office's flat ODT import, the
+    document going to the program and its output coming back a piece at a
+    time."""
 
     implementation = FILTER_NAME
     services = ("com.sun.star.document.ImportFilter",)
@@ -112,6 +206,8 @@ class ImportFilter(ServiceInfo, XFilter, XImporter, XInitialization):
     def __init__(self, context):
         self.context = context
         self.target = None
+        self.conversion = None
+        self.cancelled = False
 
     def initialize(self, arguments):
         pass
@@ -120,26 +216,69 @@ class ImportFilter(ServiceInfo, XFilter, XImporter, XInitialization):
         self.target = document
 
     def cancel(self):
-        pass
+        self.cancelled = True
+        conversion = self.conversion
+        if conversion is not None:
+            conversion.cancel()
 
     def filter(self, descriptor):
+        url = value_of(descriptor, "URL") or ""
+        name = document_name(descriptor)
         try:
             stream = value_of(descriptor, "InputStream")
             if stream is None or self.target is None:
-                log("import: no input stream or no target document")
-                return False
+                raise converter.ConversionError("no document to read, or none to load it into")
             rewind(stream)
-            flat = converter.convert_to_flat_odt(
-                read_bytes(stream),
-                converter.find_program(),
-                converter.code_page(value_of(descriptor, "FilterOptions")),
-            )
-            return self.load_flat_odt(flat, descriptor)
+            self.convert(stream, name, descriptor)
+            return True
         except converter.ConversionError as problem:
-            log("import: " + str(problem))
+            reason = str(problem)
         except Exception:
             log_failure("import")
+            reason = "the import failed: " + traceback.format_exc().strip().splitlines()[-1]
+        self.report(descriptor, url, name, reason)
         return False
+
+    def convert(self, stream, name, descriptor):
+        size = size_of(stream)
+        if size is not None and size >= converter.SIZE_LIMIT:
+            raise converter.ConversionError(
+                "too large (%.1f GiB): the format's offsets cannot address 2 GiB or more"
+                % (size / (1 << 30)))
+        program = converter.find_program()
+        page = converter.code_page(value_of(descriptor, "FilterOptions"))
+        conversion = converter.Conversion(program, page, name)
+        self.conversion = conversion
+        try:
+            if self.cancelled:
+                conversion.cancel()
+            # The program reads all of its standard input before it writes.
+            conversion.send(reader_of(stream), size)
+            try:
+                loaded = self.load_flat_odt(ChildOutput(conversion), descriptor)
+            except Exception:
+                log_failure("flat ODT import")
+                loaded = False
+            # The program's own reason, when it failed, comes before ours.
+            said = conversion.finish()
+            if not loaded:
+                raise converter.ConversionError(
+                    "the office could not read what " + converter.PROGRAM + " wrote")
+            if said:
+                log("import: " + said)
+        finally:
+            self.conversion = None
+            conversion.close()
+
+    def report(self, descriptor, url, name, reason):
+        print("manuscript-filter: " + (name + ": " if name else "") + reason,
+              file=sys.stderr, flush=True)
+        handler = value_of(descriptor, "InteractionHandler")
+        if handler is not None:
+            try:
+                handler.handle(ErrorRequest(url, name, reason))
+            except Exception:
+                log_failure("interaction handler")
 
     def load_flat_odt(self, flat, descriptor):
         manager = self.context.ServiceManager
@@ -148,18 +287,13 @@ class ImportFilter(ServiceInfo, XFilter, XImporter, XInitialization):
         )
         importer = factory.createInstanceWithArguments(FLAT_ODT_FILTER, ())
         importer.setTargetDocument(self.target)
-        stream = manager.createInstanceWithArgumentsAndContext(
-            "com.sun.star.io.SequenceInputStream", (uno.ByteSequence(flat),), self.context
-        )
         passed = [
-            p for p in descriptor if p.Name not in ("InputStream", "FilterName", "FilterOptions")
+            p for p in descriptor
+            if p.Name not in ("InputStream", "FilterName", "FilterOptions", "InteractionHandler")
         ]
-        passed.append(PropertyValue(Name="InputStream", Value=stream))
+        passed.append(PropertyValue(Name="InputStream", Value=flat))
         passed.append(PropertyValue(Name="FilterName", Value=FLAT_ODT_FILTER))
-        if not importer.filter(tuple(passed)):
-            log("import: the flat ODT import refused the converted document")
-            return False
-        return True
+        return importer.filter(tuple(passed))
 
 
 g_ImplementationHelper = unohelper.ImplementationHelper()

@@ -28,6 +28,9 @@ struct Finding {
     double margin = 0;                                // the left edge of its paragraph's box
     double paragraphTop = 0, paragraphBottom = 0;
     std::string fontWeight, fontStyle, verticalAlign;
+    double fontSize = 0;      // pixels
+    std::string fontFamily;   // as computed: "\"Liberation Mono\", ..."
+    std::string tag;          // the text's element, in capitals: "STRONG"
     std::string decorations;  // "underline double,line-through solid": the element's and its
                               // ancestors' up to the paragraph, innermost first; "" for none
 };
@@ -105,7 +108,8 @@ constexpr const char* kProbeScript = R"JS(
     lines.push([key, box.left + scrollX, box.right + scrollX, box.top + scrollY,
                 box.bottom + scrollY, p.left + scrollX, p.top + scrollY, p.bottom + scrollY,
                 style.fontWeight, style.fontStyle, style.verticalAlign,
-                decorations.join(",")].join("|"));
+                decorations.join(","), parseFloat(style.fontSize), style.fontFamily,
+                element.tagName].join("|"));
   }
   const text = document.body.innerText;
   const out = document.createElement("pre");
@@ -141,7 +145,7 @@ inline Layout LayOut(const std::string& page, const std::vector<Probe>& probes, 
     std::string command = "timeout 120 chromium --headless";
     if (geteuid() == 0) command += " --no-sandbox";  // Chromium's sandbox refuses root
     command +=
-        " --disable-gpu --no-first-run --disable-background-networking"
+        " --disable-gpu --disable-quic --no-first-run --disable-background-networking"
         " --disable-component-update --disable-sync --user-data-dir=" +
         (folder / "profile").string() + " --window-size=" + std::to_string(width) +
         ",1000 --dump-dom file://" + file.string() + " >" + (folder / "dom").string() + " 2>" +
@@ -160,7 +164,7 @@ inline Layout LayOut(const std::string& page, const std::vector<Probe>& probes, 
         std::vector<std::string> fields;
         std::istringstream split(line);
         for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
-        fields.resize(12);
+        fields.resize(15);
         Finding& finding = layout.findings[fields[0]];
         finding.found = true;
         finding.left = Number(fields[1]);
@@ -174,6 +178,9 @@ inline Layout LayOut(const std::string& page, const std::vector<Probe>& probes, 
         finding.fontStyle = fields[9];
         finding.verticalAlign = fields[10];
         finding.decorations = fields[11];
+        finding.fontSize = Number(fields[12]);
+        finding.fontFamily = fields[13];
+        finding.tag = fields[14];
     }
     return layout;
 }

@@ -4,6 +4,7 @@
 // sample converted by the program showing its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser_layout.h"
@@ -66,29 +67,92 @@ double FromMargin(double x, const Finding& finding) {
     return (x - finding.margin) / kPixelsPerInch;
 }
 
-TEST_F(Browser, TabPiecesStandAtTheirStops) {
-    const std::string page = PageOf([](RVNGTextInterface& d) {
-        TabbedParagraph(d, {"A\tLeftpiece\tRightpiece\tMiddle\t123.50",
-                            "\tSecond line\t\t\t7.25\tpast the last"});
-        // A first piece wider than the room to its stop does not push the others.
-        TabbedParagraph(d, {"A first piece far wider than its room\tNext"});
-        // A hanging first line has a stop at the margin, as have the default stops.
-        TabbedParagraph(d, {"1.\tHanging\tthen"}, TabbedFormat(-360));
-        TabbedParagraph(d, {"2.\tDef\tstops"}, TabbedFormat(-360, false));
-    });
-    const Layout layout = LayOut(page, {{"start", "A"},
-                                        {"left", "Leftpiece"},
-                                        {"right", "Rightpiece"},
-                                        {"centre", "Middle"},
-                                        {"mark", ".50"},
-                                        {"second", "Second line"},
-                                        {"mark2", ".25"},
-                                        {"past", "past the last"},
-                                        {"next", "Next"},
-                                        {"hanging", "Hanging"},
-                                        {"then", "then"},
-                                        {"default", "Def"},
-                                        {"stops", "stops"}});
+// A stop of TabbedFormat's, or a default one: where a tab from x goes, as a
+// word processor places it.
+struct StopAt {
+    char kind;  // 'L', 'R', 'C'
+    double position;
+};
+
+StopAt StopAfter(const std::vector<StopAt>& stops, double x) {
+    constexpr double kSlack = 0.5 / kPixelsPerInch;
+    for (const StopAt& stop : stops) {
+        if (stop.position <= x + kSlack) continue;
+        if (x < -kSlack && stop.position > kSlack) break;
+        return stop;
+    }
+    if (x < -kSlack) return {'L', 0.0};
+    const double last = stops.empty() ? x : std::max(x, stops.back().position);
+    return {'L', (std::floor(last / 0.5) + 1) * 0.5};
+}
+
+const std::vector<StopAt> kTabbedStops = {{'L', 1.0}, {'R', 2.5}, {'C', 3.5}, {'L', 4.5}};
+
+// Pieces of one line in order: each after a tab (but the first) stands at
+// the stop that the text before it reaches, and none overlaps the one before.
+struct Piece {
+    const char* key;
+    const char* text;
+};
+
+void ExpectPlacedLine(const Layout& layout, const std::vector<Piece>& pieces,
+                      const std::vector<StopAt>& stops, const std::string& name) {
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const Finding& before = layout[pieces[i - 1].key];
+        const Finding& piece = layout[pieces[i].key];
+        ASSERT_TRUE(before.found && piece.found) << name << ": " << pieces[i].key;
+        EXPECT_NEAR(piece.top, before.top, 1.0) << name << ": " << pieces[i].key;
+        EXPECT_GE(piece.left, before.right - 1.0) << name << ": " << pieces[i].key << " overlaps";
+        const double from = FromMargin(before.right, before);
+        const StopAt stop = StopAfter(stops, from);
+        const double width = (piece.right - piece.left) / kPixelsPerInch;
+        const double left = stop.kind == 'R'   ? stop.position - width
+                            : stop.kind == 'C' ? stop.position - width / 2
+                                               : stop.position;
+        EXPECT_NEAR(FromMargin(piece.left, piece) * kPixelsPerInch,
+                    std::max(left, from) * kPixelsPerInch, kTolerance)
+            << name << ": " << pieces[i].key << " after " << from << " in";
+    }
+}
+
+// Paragraphs with tabs: the stops of their own, then the default stops
+// every half inch; a memo's labels wider than the start value's one stop.
+void TabbedPage(RVNGTextInterface& d) {
+    TabbedParagraph(
+        d, {"A\tLeftpiece\tRightpiece\tMiddle\t123.50", "\tSecond line\t\t\t7.25\tpast the last"});
+    TabbedParagraph(d, {"A first piece far wider than its room\tNext"});
+    TabbedParagraph(d, {"1.\tHanging\tthen"}, TabbedFormat(-360));
+    TabbedParagraph(d, {"2.\tDef\tstops"}, TabbedFormat(-360, false));
+    convert::ParagraphFormat memo;
+    memo.tabs = {{1, 0, 720}};
+    TabbedParagraph(d, {"Subject:\tQuarterly figures"}, memo);
+    TabbedParagraph(d, {"Total amount due:\t$510.50"}, memo);
+}
+
+const std::vector<Probe> kTabbedProbes = {{"start", "A"},
+                                          {"left", "Leftpiece"},
+                                          {"right", "Rightpiece"},
+                                          {"centre", "Middle"},
+                                          {"whole", "123"},
+                                          {"mark", ".50"},
+                                          {"second", "Second line"},
+                                          {"mark2", ".25"},
+                                          {"past", "past the last"},
+                                          {"wide", "A first piece far wider than its room"},
+                                          {"next", "Next"},
+                                          {"one", "1."},
+                                          {"hanging", "Hanging"},
+                                          {"then", "then"},
+                                          {"two", "2."},
+                                          {"default", "Def"},
+                                          {"stops", "stops"},
+                                          {"subject", "Subject:"},
+                                          {"figures", "Quarterly figures"},
+                                          {"total", "Total amount due:"},
+                                          {"due", "$510.50"}};
+
+void ExpectTabbedPage(const Layout& layout, const std::string& name) {
+    // The defined stops: left, right, centre, on the decimal point.
     const struct {
         const char* key;
         double x;         // where on the line, in inches from the margin
@@ -102,54 +166,114 @@ TEST_F(Browser, TabPiecesStandAtTheirStops) {
         {"mark", FromMargin(layout["mark"].left, layout["mark"]), 4.5},
         {"second", FromMargin(layout["second"].left, layout["second"]), 1.0},
         {"mark2", FromMargin(layout["mark2"].left, layout["mark2"]), 4.5},
-        {"next", FromMargin(layout["next"].left, layout["next"]), 1.0},
         {"hanging", FromMargin(layout["hanging"].left, layout["hanging"]), 0.0},
         {"then", FromMargin(layout["then"].left, layout["then"]), 1.0},
         {"default", FromMargin(layout["default"].left, layout["default"]), 0.0},
         {"stops", FromMargin(layout["stops"].left, layout["stops"]), 0.5},
     };
     for (const auto& stop : stops) {
-        ASSERT_TRUE(layout[stop.key].found) << stop.key;
+        ASSERT_TRUE(layout[stop.key].found) << name << ": " << stop.key;
         EXPECT_NEAR(stop.x * kPixelsPerInch, stop.expected * kPixelsPerInch, kTolerance)
-            << stop.key;
+            << name << ": " << stop.key;
     }
-    // The first line's pieces on one line, the second line's below them.
     for (const char* key : {"left", "right", "centre", "mark"}) {
-        EXPECT_NEAR(layout[key].top, layout["start"].top, 1.0) << key;
+        EXPECT_NEAR(layout[key].top, layout["start"].top, 1.0) << name << ": " << key;
     }
-    EXPECT_GT(layout["second"].top, layout["start"].bottom - 1.0);
-    // Past the last stop, a tab is about a space wide.
-    const double gap = layout["past"].left - layout["mark2"].right;
-    EXPECT_GT(gap, 1.0);
-    EXPECT_LT(gap, 8.0);
-    EXPECT_NEAR(layout["past"].top, layout["second"].top, 1.0);
+    EXPECT_GT(layout["second"].top, layout["start"].bottom - 1.0) << name;
+    // Past the last stop, at the default stops; past the text before.
+    ExpectPlacedLine(layout, {{"mark2", ".25"}, {"past", "past the last"}}, kTabbedStops, name);
+    ExpectPlacedLine(layout, {{"wide", ""}, {"next", ""}}, kTabbedStops, name);
+    ExpectPlacedLine(layout, {{"subject", ""}, {"figures", ""}}, {{'L', 0.5}}, name);
+    ExpectPlacedLine(layout, {{"total", ""}, {"due", ""}}, {{'L', 0.5}}, name);
+    // The labels are wider than the room to the one stop: a default stop.
+    EXPECT_GT(FromMargin(layout["figures"].left, layout["figures"]), 0.99) << name;
 }
 
-// In a window too narrow for the stops the pieces flow as text, one after
-// the other, and stay in the window.
-TEST_F(Browser, PiecesFlowInOrderInANarrowWindow) {
-    const std::string page = PageOf([](RVNGTextInterface& d) {
-        TabbedParagraph(d, {"A\tLeftpiece\tRightpiece\tMiddle piece\t123.50 and more text"});
-    });
+TEST_F(Browser, TabPiecesStandAtTheirStops) {
+    const std::string page = PageOf(TabbedPage);
+    ExpectTabbedPage(LayOut(page, kTabbedProbes), "wide window");
+}
+
+// In a window narrower than the tab layout, a paragraph with tabs keeps its
+// columns and scrolls sideways in its own box.
+TEST_F(Browser, ANarrowWindowKeepsTheColumns) {
+    const std::string page = PageOf(TabbedPage);
     const int width = 500;  // headless Chromium's narrowest window
-    const Layout layout = LayOut(page,
-                                 {{"a", "A"},
-                                  {"left", "Leftpiece"},
-                                  {"right", "Rightpiece"},
-                                  {"centre", "Middle"},
-                                  {"number", "123"}},
-                                 width);
-    const char* order[] = {"a", "left", "right", "centre", "number"};
-    for (size_t i = 0; i < std::size(order); ++i) {
-        const Finding& piece = layout[order[i]];
-        ASSERT_TRUE(piece.found) << order[i];
-        EXPECT_LE(piece.right, width) << order[i];
-        if (i == 0) continue;
-        const Finding& before = layout[order[i - 1]];
-        const bool sameLine = std::abs(piece.top - before.top) < 1.0;
-        EXPECT_TRUE(sameLine ? piece.left >= before.right : piece.top >= before.bottom - 1.0)
-            << order[i] << " overlaps " << order[i - 1];
+    const Layout layout = LayOut(page, kTabbedProbes, width);
+    ExpectTabbedPage(layout, "narrow window");
+    EXPECT_GT(layout["mark"].right, width - 0.5 * kPixelsPerInch) << "the columns stay as wide";
+}
+
+// Without the page's script, each piece starts at the stop its tab would
+// reach if the text took no room, or after the piece before it: in order on
+// its line, never overlapping.
+TEST_F(Browser, WithoutScriptPiecesNeverOverlap) {
+    std::string page = PageOf(TabbedPage);
+    const size_t script = page.find("<script>");
+    ASSERT_NE(script, std::string::npos);
+    page.erase(script, page.find("</script>") + 9 - script);
+    const Layout layout = LayOut(page, kTabbedProbes);
+    const std::vector<std::vector<const char*>> lines = {
+        {"start", "left", "right", "centre", "whole"},
+        {"wide", "next"},
+        {"one", "hanging", "then"},
+        {"two", "default", "stops"},
+        {"subject", "figures"},
+        {"total", "due"}};
+    for (const auto& line : lines) {
+        for (size_t i = 1; i < line.size(); ++i) {
+            const Finding& before = layout[line[i - 1]];
+            const Finding& piece = layout[line[i]];
+            ASSERT_TRUE(before.found && piece.found) << line[i];
+            EXPECT_NEAR(piece.top, before.top, 1.0) << line[i];
+            EXPECT_GE(piece.left, before.right - 1.0) << line[i] << " overlaps " << line[i - 1];
+        }
     }
+    EXPECT_NEAR(FromMargin(layout["left"].left, layout["left"]) * kPixelsPerInch, kPixelsPerInch,
+                kTolerance);
+}
+
+// A paragraph laid out for a fixed-pitch screen is in a fixed-pitch face:
+// a box's right edges and a column lined up with spaces line up; the rest
+// of the page keeps the serif, and notes are smaller than the body.
+TEST_F(Browser, FixedPitchLayoutsLineUpAndNotesAreSmaller) {
+    const std::string page = PageOf([](RVNGTextInterface& d) {
+        Paragraph(d,
+                  "\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2500"
+                  "\u2500\u2500\u2500\u2500\u2500\u2500\u2510");
+        Paragraph(d, "\u2502 Ref. \u2502   Amount \u2502");
+        Paragraph(d, "\u2502 A-17 \u2502  $310.50 \u2502");
+        Paragraph(d,
+                  "\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500"
+                  "\u2500\u2500\u2500\u2500\u2500\u2500\u2518");
+        d.openParagraph({});
+        d.insertText("Branch      Units");
+        d.insertLineBreak();
+        d.insertText("North         120");
+        d.closeParagraph();
+        FramedBody(d);
+    });
+    const Layout layout = LayOut(page, {{"top", "\u2510"},
+                                        {"heading", "Amount \u2502"},
+                                        {"row", "$310.50 \u2502"},
+                                        {"bottom", "\u2518"},
+                                        {"units", "Units"},
+                                        {"number", "120"},
+                                        {"body", "Body first"},
+                                        {"note", "The note"}});
+    for (const char* key : {"heading", "row", "bottom"}) {
+        ASSERT_TRUE(layout[key].found) << key;
+        EXPECT_NEAR(layout[key].right, layout["top"].right, 2.0) << key;
+    }
+    EXPECT_NEAR(layout["units"].right, layout["number"].right, 2.0);
+    for (const char* key : {"top", "units"}) {
+        EXPECT_EQ(layout[key].fontFamily.rfind("\"Liberation Mono\"", 0), 0u)
+            << key << ": " << layout[key].fontFamily;
+    }
+    EXPECT_EQ(layout["body"].fontFamily.rfind("\"Liberation Serif\"", 0), 0u)
+        << layout["body"].fontFamily;
+    EXPECT_NEAR(layout["body"].fontSize, 16.0, 0.1);  // 12 pt
+    EXPECT_NEAR(layout["note"].fontSize, 10 * 96 / 72.0, 0.1);
 }
 
 TEST_F(Browser, AttributesHaveTheirComputedStyles) {
@@ -160,23 +284,25 @@ TEST_F(Browser, AttributesHaveTheirComputedStyles) {
         const char* style;
         const char* verticalAlign;
         const char* decorations;
+        const char* tag;  // the text's element
     } cases[] = {
-        {"plain", {}, "400", "normal", "baseline", ""},
-        {"bold", {kBold}, "700", "normal", "baseline", ""},
-        {"italic", {kItalic}, "400", "italic", "baseline", ""},
-        {"underlined", {kUnderline}, "400", "normal", "baseline", "underline solid"},
-        {"doubled", {kDoubleUnderline}, "400", "normal", "baseline", "underline double"},
-        {"dotted", {kDottedUnderline}, "400", "normal", "baseline", "underline dotted"},
-        {"lowered", {kSubscript}, "400", "normal", "sub", ""},
-        {"raised", {kSuperscript}, "400", "normal", "super", ""},
-        {"struck", {kStrikeThrough}, "400", "normal", "baseline", "line-through solid"},
+        {"plain", {}, "400", "normal", "baseline", "", "P"},
+        {"bold", {kBold}, "700", "normal", "baseline", "", "STRONG"},
+        {"italic", {kItalic}, "400", "italic", "baseline", "", "EM"},
+        {"underlined", {kUnderline}, "400", "normal", "baseline", "underline solid", "U"},
+        {"doubled", {kDoubleUnderline}, "400", "normal", "baseline", "underline double", "U"},
+        {"dotted", {kDottedUnderline}, "400", "normal", "baseline", "underline dotted", "U"},
+        {"lowered", {kSubscript}, "400", "normal", "sub", "", "SUB"},
+        {"raised", {kSuperscript}, "400", "normal", "super", "", "SUP"},
+        {"struck", {kStrikeThrough}, "400", "normal", "baseline", "line-through solid", "S"},
         {"struckdoubled",
          {kStrikeThrough, kDoubleUnderline},
          "400",
          "normal",
          "baseline",
-         "underline double,line-through solid"},
-        {"boldword", {kBold, kWordUnderline}, "700", "normal", "baseline", "underline solid"},
+         "line-through solid,underline double",
+         "S"},
+        {"boldword", {kBold, kWordUnderline}, "700", "normal", "baseline", "underline solid", "U"},
     };
     const std::string page = PageOf([&](RVNGTextInterface& d) {
         for (const auto& c : cases) {
@@ -199,6 +325,7 @@ TEST_F(Browser, AttributesHaveTheirComputedStyles) {
         EXPECT_EQ(finding.fontStyle, c.style) << c.text;
         EXPECT_EQ(finding.verticalAlign, c.verticalAlign) << c.text;
         EXPECT_EQ(finding.decorations, c.decorations) << c.text;
+        EXPECT_EQ(finding.tag, c.tag) << c.text;
     }
     // Raised text ends above the line's foot, lowered text starts below its head.
     const auto bottom = [](const Finding& f) { return f.bottom - f.paragraphTop; };
@@ -269,8 +396,11 @@ TEST_F(Browser, EverySamplePageShowsItsText) {
                 (convert + "text -o " + text.string() + " " + sample.path().string()).c_str()),
             0);
         const Layout layout = LayOut(ReadFile(html), {});
-        // The text output marks a note's place "[1]", the page with a link "1".
+        // The text output marks a note's place "[1]", the page with a link "1";
+        // it sets the notes under a rule of its own.
         std::string written = ReadFile(text);
+        for (size_t rule; (rule = written.find("\n----------\n")) != std::string::npos;)
+            written.erase(rule, 12);
         for (size_t open; (open = written.find('[')) != std::string::npos;) {
             const size_t close = written.find(']', open);
             written.erase(open, close == std::string::npos ? 1 : close + 1 - open);

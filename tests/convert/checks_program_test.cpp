@@ -232,6 +232,26 @@ TEST(ProgramChecks, ListsTheSingleByteCodePagesThatEncodingTakes) {
     EXPECT_EQ(converted.status, 0) << converted.err;
 }
 
+// CP1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined: accepted, counted.
+TEST(ProgramChecks, BytesWithoutACharacterInTheCodePageAreCountedInAWarning) {
+    TempFolder folder;
+    const fs::path document = folder.Write("undefined.msc",
+                                           "*R2\r\n*B\r\nTA\x81"
+                                           "B\x8D\x80.\0\r\n*E\r\n"s);
+    const Outcome run = Program(folder, {"-t", "text", "-e", "CP1252", document.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("A\uFFFDB\uFFFD\u20AC."), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(": warning: 2 bytes have no character in code page CP1252 (written as "
+                           "U+FFFD)"),
+              std::string::npos)
+        << run.err;
+    const Outcome strict =
+        Program(folder, {"-t", "text", "-e", "CP1252", "--strict", document.string()});
+    EXPECT_EQ(strict.status, 1) << strict.err;
+    const Outcome cp437 = Program(folder, {"-t", "text", document.string()});
+    EXPECT_EQ(cp437.err, "");
+}
+
 // An output that cannot be written is a failure, not a success.
 TEST(ProgramChecks, HelpInfoAndTraceFailWhenStandardOutputIsFull) {
     TempFolder folder;

@@ -4,6 +4,9 @@
 // running head and foot, and pages whole whatever the calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "html_page.h"
 #include "parsed_output.h"
 #include "routine_script.h"
@@ -31,6 +34,18 @@ TEST(HtmlGenerator, WritesOneStandalonePage) {
     EXPECT_EQ(html->One("count(/html/@lang)"), "0");
     EXPECT_EQ(html->One("count(//style)"), "1");
     EXPECT_EQ(html->One("count(//script | //link | //@src | //img | //iframe)"), "0");
+    // A page with tabs has one script, its own, and still fetches nothing.
+    const std::unique_ptr<ParsedXml> tabbed = Parsed(PageOf([](RVNGTextInterface& d) {
+        d.openParagraph({});
+        d.insertText("a");
+        d.insertTab();
+        d.insertText("b");
+        d.closeParagraph();
+    }));
+    ASSERT_TRUE(tabbed);
+    EXPECT_EQ(tabbed->One("count(//script)"), "1");
+    EXPECT_EQ(tabbed->One("count(//script/@* | //link | //@src | //img | //iframe)"), "0");
+    EXPECT_EQ(tabbed->One("count(//main/p)"), "1");
     EXPECT_EQ(html->One("//main/p"), "Hello");
     EXPECT_NE(html->One("//style").find("@media print"), std::string::npos);
 }
@@ -136,27 +151,25 @@ TEST(HtmlGenerator, OneClassForEachParagraphFormatWithItsProperties) {
               std::string::npos);
 }
 
-// Each attribute's CSS on the text, as the ODT combines them; an underline
-// that the text's own decoration cannot draw is drawn by elements inside.
-TEST(HtmlGenerator, AttributesAsCss) {
+// Each attribute as the element that carries it, outermost first; an
+// underline other than a solid one by a class of its own.
+TEST(HtmlGenerator, AttributesAsElements) {
     const struct {
         std::initializer_list<int> codes;
-        const char* span;       // declarations of the span's class
-        const char* underline;  // of the class of the elements inside, or ""
+        const char* path;       // from the paragraph to the text's element
+        const char* underline;  // the declarations of the <u>'s class, or ""
     } cases[] = {
-        {{kBold}, "font-weight:bold", ""},
-        {{kItalic, kBold}, "font-weight:bold;font-style:italic", ""},
-        {{kUnderline}, "text-decoration-line:underline", ""},
-        {{kDoubleUnderline}, "text-decoration-line:underline;text-decoration-style:double", ""},
-        {{kDottedUnderline}, "text-decoration-line:underline;text-decoration-style:dotted", ""},
-        {{kSubscript}, "vertical-align:sub;font-size:58%", ""},
-        {{kSuperscript}, "vertical-align:super;font-size:58%", ""},
-        {{kStrikeThrough}, "text-decoration-line:line-through", ""},
-        {{kStrikeThrough, kUnderline}, "text-decoration-line:underline line-through", ""},
-        {{kStrikeThrough, kDoubleUnderline},
-         "text-decoration-line:line-through",
-         "text-decoration-line:underline;text-decoration-style:double"},
-        {{kWordUnderline, kBold}, "font-weight:bold", "text-decoration-line:underline"},
+        {{kBold}, "strong", ""},
+        {{kItalic, kBold}, "strong/em", ""},
+        {{kUnderline}, "u", ""},
+        {{kDoubleUnderline}, "u", "text-decoration-style:double"},
+        {{kDottedUnderline}, "u", "text-decoration-style:dotted"},
+        {{kSubscript}, "sub", ""},
+        {{kSuperscript}, "sup", ""},
+        {{kStrikeThrough}, "s", ""},
+        {{kStrikeThrough, kUnderline}, "u/s", ""},
+        {{kStrikeThrough, kDoubleUnderline}, "u/s", "text-decoration-style:double"},
+        {{kBold, kItalic, kUnderline, kStrikeThrough, kSuperscript}, "strong/em/u/s/sup", ""},
     };
     for (const auto& c : cases) {
         const std::string page = PageOf([&](RVNGTextInterface& d) {
@@ -165,20 +178,59 @@ TEST(HtmlGenerator, AttributesAsCss) {
             d.closeParagraph();
         });
         const std::unique_ptr<ParsedXml> html = Parsed(page);
-        ASSERT_TRUE(html) << c.span;
-        EXPECT_EQ(html->One("//main/p"), "two words");
-        EXPECT_EQ(RuleOf(page, html->One("//main/p/span/@class")), c.span);
-        EXPECT_EQ(RuleOf(page, html->One("//main/p/span/span/@class")), c.underline) << c.span;
+        ASSERT_TRUE(html) << c.path;
+        const std::string path = "//main/p/" + std::string(c.path);
+        EXPECT_EQ(html->One(path), "two words") << c.path;
+        EXPECT_EQ(html->One("count(//main/p//*)"),
+                  std::to_string(std::count(c.path, c.path + strlen(c.path), '/') + 1))
+            << c.path;
+        EXPECT_EQ(RuleOf(page, html->One("//main/p//u/@class")), c.underline) << c.path;
     }
-    // Words only: each word in an underlined element, the spaces outside.
+    // Words only: each word in an underline of its own, the spaces outside.
     const std::unique_ptr<ParsedXml> words = Parsed(PageOf([](RVNGTextInterface& d) {
         d.openParagraph({});
-        SpanText(d, " two  words ", {kWordUnderline});
+        SpanText(d, " two  words ", {kWordUnderline, kBold});
         d.closeParagraph();
     }));
     ASSERT_TRUE(words);
-    EXPECT_EQ(words->All("//main/p/span/span"), (std::vector<std::string>{"two", "words"}));
-    EXPECT_EQ(words->All("//main/p/span/text()"), (std::vector<std::string>{" ", "  ", " "}));
+    EXPECT_EQ(words->All("//main/p/strong/u"), (std::vector<std::string>{"two", "words"}));
+    EXPECT_EQ(words->All("//main/p/strong/text()"), (std::vector<std::string>{" ", "  ", " "}));
+}
+
+// The page names what made it and what from, and prints on the paper.
+TEST(HtmlGenerator, TellsItsOriginAndPrintsOnThePaper) {
+    convert::OutputSettings a4;
+    a4.paper = convert::Paper::kA4;
+    a4.origin.fileName = "LETTER.MSC";
+    a4.origin.codePage = "CP850";
+    const struct {
+        const char* name;
+        convert::OutputSettings settings;
+        const char* title;
+        const char* description;
+        const char* page;
+    } cases[] = {
+        {"a file on A4", a4, "LETTER",
+         "Converted from LETTER.MSC, a Lotus Manuscript document, code page CP850",
+         "@page{size:8.2677in 11.6929in;margin:0.9843in}"},
+        {"nameless on Letter",
+         {},
+         "Untitled",
+         "Converted from a Lotus Manuscript document, code page CP437",
+         "@page{size:8.5000in 11.0000in;margin:1.0000in}"},
+    };
+    for (const auto& c : cases) {
+        const std::string page =
+            PageOf([](RVNGTextInterface& d) { Paragraph(d, "Hello"); }, "", c.settings);
+        const std::unique_ptr<ParsedXml> html = Parsed(page);
+        ASSERT_TRUE(html) << c.name;
+        EXPECT_EQ(html->One("/html/head/title"), c.title) << c.name;
+        EXPECT_EQ(html->One("//meta[@name='description']/@content"), c.description) << c.name;
+        EXPECT_EQ(html->One("//meta[@name='generator']/@content").rfind("manuscript-convert ", 0),
+                  0u)
+            << c.name;
+        EXPECT_NE(page.find(c.page), std::string::npos) << c.name;
+    }
 }
 
 TEST(HtmlGenerator, NotesNumberedInOrderWithLinksBothWaysAndTheirOwnParagraphs) {

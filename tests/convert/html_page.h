@@ -12,8 +12,11 @@ namespace convert_test {
 // Calls between the start of the page span and its end.
 using PageCalls = std::function<void(librevenge::RVNGTextInterface&)>;
 
-inline std::string PageOf(const PageCalls& calls, const std::string& title = "page") {
-    convert::HtmlGenerator generator(title);
+// title: the input's file name; settings' own when empty.
+inline std::string PageOf(const PageCalls& calls, const std::string& title = "page",
+                          convert::OutputSettings settings = {}) {
+    if (!title.empty()) settings.origin.fileName = title;
+    convert::HtmlGenerator generator(settings);
     const librevenge::RVNGPropertyList none;
     generator.setDocumentMetaData(none);
     generator.startDocument(none);

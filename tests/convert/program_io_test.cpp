@@ -172,6 +172,69 @@ TEST(StandardStreams, ADocumentGoesThroughPipesInEveryFormat) {
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out"});
 }
 
+// The paper that --paper names, and the name and date the metadata tell: a
+// file's own name and modification time, the standard input only the name
+// that --name gives.
+TEST(StandardStreams, PaperNameAndDateReachTheOdt) {
+    TempFolder folder;
+    const std::string letter = ReadFile(Sample("letter.msc"));
+    const fs::path input = folder.Write("LETTER.MSC", letter);
+    const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};  // 2023-11-14 22:13:20 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const std::string* input;
+        const char* width;  // of the page
+        const char* title;
+        const char* date;
+        const char* description;
+    } cases[] = {
+        {"a file on A4",
+         {"--paper", "a4", input.string()},
+         nullptr,
+         "8.2677in",
+         "LETTER",
+         "2023-11-14T22:13:20Z",
+         "Converted from LETTER.MSC, a Lotus Manuscript document, code page CP850"},
+        {"standard input",
+         {"-"},
+         &letter,
+         "8.5000in",
+         "",
+         "",
+         "Converted from a Lotus Manuscript document, code page CP850"},
+        {"standard input named",
+         {"--name", "memo.msc", "-"},
+         &letter,
+         "8.5000in",
+         "memo",
+         "",
+         "Converted from memo.msc, a Lotus Manuscript document, code page CP850"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--to", "odt", "-o", "-", "-e", "cp850"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Ran odt = Convert(arguments, {folder.path(), c.input});
+        ASSERT_EQ(odt.status, 0) << c.name << ": " << odt.err;
+        const std::vector<ZipEntry> entries = ReadZip(odt.out);
+        std::string error;
+        const std::unique_ptr<ParsedXml> meta =
+            ParsedXml::Parse(EntryData(entries, "meta.xml"), false, error);
+        const std::unique_ptr<ParsedXml> styles =
+            ParsedXml::Parse(EntryData(entries, "styles.xml"), false, error);
+        ASSERT_TRUE(meta && styles) << c.name << ": " << error;
+        EXPECT_EQ(meta->One("//dc:title"), c.title) << c.name;
+        EXPECT_EQ(meta->One("//meta:creation-date"), c.date) << c.name;
+        EXPECT_EQ(meta->One("//dc:description"), c.description) << c.name;
+        EXPECT_EQ(styles->All("//style:page-layout-properties/@fo:page-width").back(), c.width)
+            << c.name;
+    }
+    const Ran refused =
+        Convert({"--to", "odt", "--paper", "legal", input.string()}, {folder.path()});
+    EXPECT_EQ(refused.status, 2);
+}
+
 TEST(StandardStreams, WhatCannotBeDoneIsRefusedInOneLine) {
     TempFolder folder;
     const std::string letter = ReadFile(Sample("letter.msc"));

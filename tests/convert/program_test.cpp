@@ -57,7 +57,7 @@ TEST(Program, ConvertsTheLetterSampleToEveryFormat) {
     std::string error;
     const std::unique_ptr<ParsedXml> page = ParsedXml::Parse(html.out, true, error);
     ASSERT_TRUE(page) << error;
-    EXPECT_EQ(page->One("//p/span[.='Quarterly Report']"), "Quarterly Report");
+    EXPECT_EQ(page->One("//p/strong[.='Quarterly Report']"), "Quarterly Report");
 
     const Outcome fodt = Convert(folder.path(), {"--to", "fodt", Sample("letter.msc")});
     ASSERT_EQ(fodt.status, 0) << fodt.err;
@@ -152,11 +152,16 @@ TEST(Program, AConversionOpensItsInputOnce) {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     TempFolder folder;
     const std::string input = (fs::path(kSamples) / "letter.msc").string();
+    // LeakSanitizer cannot run under ptrace: a sanitized build keeps its
+    // other checks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
     for (const char* format : {"text", "odt", "fodt"}) {
         const Outcome run =
-            RunIn(folder.path(), {"strace", "-f", "-e", "trace=open,openat", "-o", "opens.log",
-                                  MSF_CONVERT, "--filter", MSF_FILTER, "--to", format, "-o",
-                                  std::string("out.") + format, "--force", input});
+            RunIn(folder.path(), {"env", sanitizer, "strace", "-f", "-e", "trace=open,openat", "-o",
+                                  "opens.log", MSF_CONVERT, "--filter", MSF_FILTER, "--to", format,
+                                  "-o", std::string("out.") + format, "--force", input});
         ASSERT_EQ(run.status, 0) << run.err;
         std::istringstream log(ReadFile(folder.path() / "opens.log"));
         int opens = 0;

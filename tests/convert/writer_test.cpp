@@ -188,20 +188,30 @@ TEST(HtmlWriter, CarriesTheTextFootnoteAndFormatting) {
     EXPECT_TRUE(Contains(notes, kNoteText));
     EXPECT_TRUE(Contains(notes, kRegionText));
 
-    EXPECT_EQ(RuleOf(page, html->One("//span[.='Minutes']/@class")), "font-weight:bold");
-    EXPECT_EQ(RuleOf(page, html->One("//span[text()='right']/@class")), "font-style:italic");
-    EXPECT_NE(RuleOf(page, html->One("//p[span='Minutes']/@class")).find("text-align:center"),
-              std::string::npos);
-    const std::string item = RuleOf(page, html->One("//p[starts-with(.,'Item')]/@class"));
+    EXPECT_EQ(html->One("//p/strong"), "Minutes");
+    EXPECT_EQ(html->One("//p//em"), "right");
+    const auto rule = [&](const std::string& paragraph) {
+        return RuleOf(page,
+                      html->One("substring-before(concat(" + paragraph + "/@class,' '),' ')"));
+    };
+    EXPECT_NE(rule("//p[strong='Minutes']").find("text-align:center"), std::string::npos);
+    const std::string item = rule("//p[starts-with(.,'Item')]");
     EXPECT_NE(item.find("margin-left:0.5000in;text-indent:-0.2500in"), std::string::npos) << item;
 }
 
 TEST(TextWriter, CarriesTheTextOfEveryParagraphAndTheFootnote) {
     const std::string text = Convert(SampleDocument(), OutputFormat::kText);
-    for (const char* line : {kTitle, kCodePageText, kMarkupText, kRegionText, "Item\tright\t3.14",
-                             "Spaced   out", kNoteText}) {
+    for (const char* line : {kTitle, kCodePageText, kMarkupText, "Item\tright\t3.14",
+                             "Noted[1] here,", "Spaced   out"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     }
+    // The notes after the body, under a short rule, each with its number.
+    const size_t rule = text.find("\n----------\n");
+    ASSERT_NE(rule, std::string::npos) << text;
+    EXPECT_GT(rule, text.find(kMarkupText)) << text;
+    EXPECT_NE(text.find("\n[1] " + std::string(kNoteText) + "\n", rule), std::string::npos) << text;
+    EXPECT_NE(text.find("\n[2] " + std::string(kRegionText) + "\n", rule), std::string::npos)
+        << text;
 }
 
 // Damaged documents: reports cut anywhere, regions never closed, any byte,

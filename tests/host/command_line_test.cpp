@@ -191,7 +191,8 @@ TEST_F(CommandLine, OptionsTheirModesAndTheirTokens) {
 }
 
 TEST_F(CommandLine, AttachedOutputTakesItsFormatFromTheExtension) {
-    const std::string out = ::testing::TempDir() + "msconvert-attached.TXT";
+    const std::string out =
+        ::testing::TempDir() + "msconvert-attached-" + std::to_string(getpid()) + ".TXT";
     unlink(out.c_str());
     const Outcome run = Convert({"-q", "-o" + out, file});
     EXPECT_EQ(run.status, 0) << run.err;

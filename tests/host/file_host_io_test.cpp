@@ -104,7 +104,8 @@ TEST(FileHostIo, RefusesWhatItCannotOpen) {
 // A FIFO is refused by what stat says: opening it would release a writer
 // that waits on it (here: a writer that would block for ever).
 TEST(FileHostIo, AFifoIsRefusedWithoutBeingOpened) {
-    const std::string fifo = ::testing::TempDir() + "file_host_io_test.fifo";
+    const std::string fifo =
+        ::testing::TempDir() + "file_host_io_test-" + std::to_string(getpid()) + ".fifo";
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string error;

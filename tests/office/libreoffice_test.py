@@ -1,20 +1,30 @@
-"""The packed extension in LibreOffice: installed with unopkg into a profile
-of its own, then documents opened headless by type detection alone and
-compared with what manuscript-convert itself writes.
+"""The packed extension in LibreOffice: the build's .oxt installed with
+unopkg into a profile of its own, as the README says, then documents opened
+headless by type detection alone and compared with what manuscript-convert
+itself writes, and failures that say why, on standard error and to an
+interaction handler of the test's own.
 
 unopkg refuses a per-user install to root, so as root the office runs as an
-ordinary user, over copies of the program and the filter in a folder of that
-user's."""
+ordinary user. The extension finds the build's program by itself when that
+user may run it; otherwise (a build in root's home) the test names copies of
+the program and the filter in a folder of that user's."""
 
 import os
 import pathlib
 import random
 import shutil
+import socket
 import subprocess
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 import zipfile
+
+import uno
+import unohelper
+from com.sun.star.beans import PropertyValue
+from com.sun.star.task import XInteractionHandler
 
 EXTENSION = pathlib.Path(os.environ["MSF_EXTENSION"])
 CONVERT = pathlib.Path(os.environ["MSF_CONVERT"])
@@ -156,6 +166,23 @@ def as_ordinary_user(command):
     return ["setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--"] + command
 
 
+class TextHandler(unohelper.Base, XInteractionHandler):
+    """The test's own handler: for each request, the text that the office's
+    handler would show, then the first way out. (This Python's bridge cannot
+    hand the request's exception itself to Python; the office reads it.)"""
+
+    def __init__(self, texts):
+        self.resolver = texts
+        self.texts = []
+
+    def handle(self, request):
+        text = self.resolver.getStringFromInformationalRequest(request)
+        self.texts.append(text.Value if text.IsPresent else "")
+        continuations = request.getContinuations()
+        if continuations:
+            continuations[0].select()
+
+
 @unittest.skipUnless(SOFFICE and UNOPKG, "LibreOffice is not installed (libreoffice-writer-nogui)")
 class InLibreOffice(unittest.TestCase):
     @classmethod
@@ -196,10 +223,12 @@ class InLibreOffice(unittest.TestCase):
             "HOME": str(cls.folder),
             "TMPDIR": str(cls.folder / "tmp"),
             "LANG": "C.UTF-8",
-            "MANUSCRIPT_CONVERT": str(bin / "manuscript-convert"),
-            "MANUSCRIPT_FILTER": str(bin / "libmanuscript_filter.so"),
-            "MANUSCRIPT_OFFICE_LOG": "1",
         }
+        # The README's steps: nothing to set when the user may run the build's program.
+        cls.finds_the_build = cls.run_as_user(["test", "-x", str(CONVERT)]).returncode == 0
+        if not cls.finds_the_build:
+            cls.environment["MANUSCRIPT_CONVERT"] = str(bin / "manuscript-convert")
+            cls.environment["MANUSCRIPT_FILTER"] = str(bin / "libmanuscript_filter.so")
         cls.profile = "-env:UserInstallation=file://" + str(cls.folder / "profile")
         added = cls.run_as_user([UNOPKG, "add", cls.profile, str(cls.folder / EXTENSION.name)])
         listed = cls.run_as_user([UNOPKG, "list", cls.profile])
@@ -226,14 +255,19 @@ class InLibreOffice(unittest.TestCase):
         )
 
     @classmethod
-    def convert(cls, target, inputs, *options):
+    def convert(cls, target, inputs, *options, environment=None):
         """The folder of what the office made of the inputs, and what it said.
         Its exit status says nothing: it is 0 even when a document failed."""
         out = cls.folder / ("out-" + target + "-" + str(len(list(cls.folder.glob("out-*")))))
-        ran = cls.run_as_user(
-            [SOFFICE, "--headless", "--norestore", cls.profile, *options,
-             "--convert-to", target, "--outdir", str(out), *map(str, inputs)]
-        )
+        saved = cls.environment
+        cls.environment = dict(saved, **(environment or {}))
+        try:
+            ran = cls.run_as_user(
+                [SOFFICE, "--headless", "--norestore", cls.profile, *options,
+                 "--convert-to", target, "--outdir", str(out), *map(str, inputs)]
+            )
+        finally:
+            cls.environment = saved
         return out, ran.stdout + ran.stderr
 
     def output(self, converted, file_name, extension):
@@ -275,6 +309,76 @@ class InLibreOffice(unittest.TestCase):
         office = Document.packaged(self.output(chosen, "code-page.msc", "odt"))
         self.assertEqual([text for text, _ in office.paragraphs], ["København"])
 
+    def test_the_build_s_program_is_found_with_nothing_set(self):
+        if not self.finds_the_build:
+            self.skipTest("the office's user may not run " + str(CONVERT))
+        self.assertNotIn("MANUSCRIPT_CONVERT", self.environment)
+        self.output(self.odt, "letter.msc", "odt")
+
+    def test_a_failure_says_why_before_the_office_does(self):
+        letter = self.documents["letter.msc"]
+        cases = [
+            ({}, ["--infilter=Lotus Manuscript:UTF-16"], "'UTF-16' is a multi-byte encoding"),
+            ({"MANUSCRIPT_CONVERT": str(self.folder / "nowhere")}, [], "cannot run"),
+        ]
+        for environment, options, reason in cases:
+            with self.subTest(reason):
+                folder, said = self.convert("odt", [letter], *options, environment=environment)
+                self.assertFalse((folder / "letter.odt").exists())
+                line = "manuscript-filter: letter.msc: "
+                self.assertIn(line, said)
+                ours = said.index(line)
+                self.assertIn(reason, said[ours:].splitlines()[0])
+                office = said.find("could not be loaded")
+                self.assertTrue(office < 0 or ours < office, said)
+
+    def test_the_reason_reaches_the_load_s_interaction_handler(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        connection = "socket,host=127.0.0.1,port=%d;urp;" % port
+        office = subprocess.Popen(
+            as_ordinary_user([SOFFICE, "--headless", "--norestore", "--invisible", self.profile,
+                              "--accept=" + connection]),
+            env=self.environment, cwd=self.folder, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE)
+        self.addCleanup(office.kill)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        for attempt in range(300):
+            try:
+                context = resolver.resolve("uno:" + connection + "StarOffice.ComponentContext")
+                break
+            except Exception:
+                if office.poll() is not None or attempt == 299:
+                    raise
+                time.sleep(0.1)
+        manager = context.ServiceManager
+        texts = manager.createInstanceWithContext(
+            "com.sun.star.task.InteractionRequestStringResolver", context)
+        handler = TextHandler(texts)
+        desktop = manager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+        url = uno.systemPathToFileUrl(str(self.documents["letter.msc"]))
+        arguments = (PropertyValue(Name="InteractionHandler", Value=handler),
+                     PropertyValue(Name="Hidden", Value=True),
+                     PropertyValue(Name="FilterOptions", Value="UTF-16"))
+        try:
+            document = desktop.loadComponentFromURL(url, "_blank", 0, arguments)
+        except Exception:
+            document = None
+        try:
+            desktop.terminate()
+        except Exception:
+            pass  # the office ends with the connection
+        office.wait(timeout=TIMEOUT)
+        self.assertIsNone(document)
+        # The first thing the user is told: the message the office's own
+        # handler shows for the request, which names the file and the reason.
+        self.assertTrue(handler.texts, "the handler was never asked")
+        self.assertIn("letter.msc: ", handler.texts[0])
+        self.assertIn("'UTF-16' is a multi-byte encoding", handler.texts[0])
+
     @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext is not installed (poppler-utils)")
     def test_a_document_prints_to_pdf(self):
         converted = self.convert("pdf", [self.documents["letter.msc"]])
@@ -284,6 +388,11 @@ class InLibreOffice(unittest.TestCase):
                      "Sprockets", "The Board"]:
             self.assertIn(line, text)
         self.assertNotIn("*R2", text)
+        # On Letter paper, titled after the document's own name.
+        info = subprocess.run(["pdfinfo", str(self.output(converted, "letter.msc", "pdf"))],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertRegex(info, r"Page size: +612 x 792 pts")
+        self.assertRegex(info, r"Title: +letter\n")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // own instances and readers, all at once, get exactly the traces that one
 // thread gets. The tsan preset runs this under ThreadSanitizer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,7 +66,9 @@ std::vector<Job> Jobs(const fs::path& large) {
 
 TEST(Threads, EachInstanceGetsTheTraceThatOneThreadGets) {
     // The letter sample, its body repeated to some 40 kB.
-    const fs::path large = fs::path(testing::TempDir()) / "reliability-threads-large.msc";
+    // Named per process: suites of several builds may run at once.
+    const fs::path large = fs::path(testing::TempDir()) /
+                           ("reliability-threads-large-" + std::to_string(getpid()) + ".msc");
     {
         std::ifstream in(fs::path(MSF_SAMPLES_DIR) / "letter.msc", std::ios::binary);
         std::string letter((std::istreambuf_iterator<char>(in)), {});
