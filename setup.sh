@@ -7,6 +7,7 @@
 #                       run the suite (unless DEB_BUILD_OPTIONS holds nocheck),
 #                       make the Debian packages in build/deb/ and check them
 #                       with lintian where it is installed
+#   ./setup.sh web      install what is missing, build the browser page into build/web/site
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,9 +19,13 @@ packages=(
 # What the suite, the benchmarks and the CI checks add.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  clang libclang-rt-14-dev valgrind groff-base strace
+  clang libclang-rt-14-dev valgrind groff-base strace zlib1g-dev time
   fonts-liberation2
 )
+# What the browser build adds: Emscripten (with Debian's acorn for its
+# tools), Boost's headers for librevenge, and dpkg-dev to unpack the
+# libraries' Debian source packages.
+web_packages=(emscripten node-acorn libboost-dev dpkg-dev)
 # What the Debian packages add: the package tools, and LibreOffice's Python
 # bridge, without which the LibreOffice extension is not built.
 deb_packages=(
@@ -67,6 +72,10 @@ case "${1:-}" in
     build ON
     ctest --preset "$preset" --no-tests=error -j "$(nproc)"
     ;;
+  web)
+    install_missing "${packages[@]}" "${web_packages[@]}"
+    web/build.sh
+    ;;
   deb)
     shift
     check=ON
@@ -97,7 +106,7 @@ case "${1:-}" in
     ls -1 build/deb/*.deb
     ;;
   *)
-    echo "usage: $0 sample|test|deb" >&2
+    echo "usage: $0 sample|test|deb|web" >&2
     exit 2
     ;;
 esac

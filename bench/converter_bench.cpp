@@ -1,5 +1,7 @@
-// The converter: seconds and peak memory of manuscript-convert turning the
-// large text-heavy document into text and into ODT, as a separate process.
+// The converter: seconds and peak memory of manuscript-convert turning a
+// document into each format, as a separate process: the large text-heavy
+// document, one of 100,000 running heads and feet read before the body, and
+// one of 1,000,000 one-letter paragraphs.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,19 +24,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The document as a file in the build folder, written once per size.
-std::string DocumentFile(int64_t mib) {
-    fs::path path = fs::path(MSF_BENCH_WORK_DIR) / ("text-" + std::to_string(mib) + "MiB.msc");
-    const Document& doc = CachedDocument(Mix::kTextHeavy, size_t(mib * kMiB));
+// The bytes as a file in the build folder, written when it is not there.
+std::string WriteOnce(const std::string& name, const std::string_view bytes) {
+    fs::path path = fs::path(MSF_BENCH_WORK_DIR) / name;
     std::error_code error;
-    if (fs::file_size(path, error) != doc.bytes.size()) {
+    if (fs::file_size(path, error) != bytes.size()) {
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (out == nullptr) return {};
-        bool written = std::fwrite(doc.bytes.data(), 1, doc.bytes.size(), out) == doc.bytes.size();
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
         if (std::fclose(out) != 0 || !written) return {};
     }
     return path;
 }
+
+// 50,000 running heads and 50,000 running feet in the header part, then
+// one paragraph: all of them are held until the body begins.
+std::string RunningTexts() {
+    const std::string end = std::string(1, '\0') + "\r\n";  // a text's end and its line's
+    std::string doc = "*R2\r\n";
+    char number[16];
+    for (int i = 0; i < 50000; ++i) {
+        std::snprintf(number, sizeof number, "%06d", i);
+        doc += "PHB\r\nTthe running head of part " + std::string(number) + end;
+        doc += "PFB\r\nTthe running foot of part " + std::string(number) + end;
+    }
+    return doc + "*B\r\nTbody" + end + "*E\r\n";
+}
+
+// 1,000,000 paragraphs of one letter.
+std::string TinyParagraphs() {
+    std::string doc = "*R2\r\n*B\r\n";
+    const std::string paragraph = std::string("Tx") + '\0' + "\r\n";
+    for (int i = 0; i < 1000000; ++i) doc += paragraph;
+    return doc + "*E\r\n";
+}
+
+// Arg 1: 0 the text document, 1 the running texts, 2 the tiny paragraphs.
+std::string DocumentFile(int64_t which, int64_t mib) {
+    switch (which) {
+        case 1:
+            return WriteOnce("running-texts.msc", RunningTexts());
+        case 2:
+            return WriteOnce("tiny-paragraphs.msc", TinyParagraphs());
+        default: {
+            const Document& doc = CachedDocument(Mix::kTextHeavy, size_t(mib * kMiB));
+            return WriteOnce("text-" + std::to_string(mib) + "MiB.msc",
+                             std::string_view(reinterpret_cast<const char*>(doc.bytes.data()),
+                                              doc.bytes.size()));
+        }
+    }
+}
+
+constexpr const char* kTime = "/usr/bin/time";  // GNU time
 
 struct RunResult {
     bool ok = false;
@@ -41,10 +83,18 @@ struct RunResult {
     double peakMiB = 0;
 };
 
-// Runs the converter and waits for it; its own peak resident size.
+// Runs the converter and waits for it; its own peak resident size. The
+// converter is started by GNU time, whose report is read back: the peak
+// that wait4 gives a child includes the size of the process that started
+// it (this one, with its documents) from before its exec.
 RunResult Convert(const std::vector<std::string>& args) {
+    const std::string report = (fs::path(MSF_BENCH_WORK_DIR) / "peak-kib.txt").string();
+    std::vector<std::string> command = {kTime, "-f", "%M", "-o", report};
+    const bool timed = fs::exists(kTime);
+    if (!timed) command.clear();
+    command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     RunResult r;
     auto start = std::chrono::steady_clock::now();
@@ -55,11 +105,21 @@ RunResult Convert(const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) != pid) return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakMiB = double(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (timed) {
+        std::FILE* in = std::fopen(report.c_str(), "r");
+        long kib = 0;
+        if (in == nullptr || std::fscanf(in, "%ld", &kib) != 1) kib = 0;
+        if (in != nullptr) std::fclose(in);
+        r.peakMiB = double(kib) / 1024;
+    }
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.peakMiB > 0;
     return r;
 }
 
-// Arg: 0 text, 1 ODT.
+constexpr const char* kFormats[] = {"text", "html", "fodt", "odt"};
+constexpr const char* kDocuments[] = {"text document", "running texts", "tiny paragraphs"};
+
+// Args: format (0 text, 1 HTML, 2 flat ODT, 3 ODT), document.
 void BM_Convert(benchmark::State& state) {
     const std::string convert = MSF_CONVERT;
     if (convert.empty()) {
@@ -67,18 +127,16 @@ void BM_Convert(benchmark::State& state) {
         return;
     }
     const int64_t mib = LargeSizeMiB();
-    const std::string input = DocumentFile(mib);
+    const std::string input = DocumentFile(state.range(1), mib);
     if (input.empty()) {
         state.SkipWithError("cannot write the document");
         return;
     }
-    const bool odt = state.range(0) != 0;
-    const std::string output =
-        (fs::path(MSF_BENCH_WORK_DIR) / (odt ? "converted.odt" : "converted.txt")).string();
+    const std::string format = kFormats[state.range(0)];
+    const std::string output = (fs::path(MSF_BENCH_WORK_DIR) / ("converted." + format)).string();
     double peak = 0;
     for (auto _ : state) {
-        RunResult r =
-            Convert({convert, "--to", odt ? "odt" : "text", "--force", "-o", output, input});
+        RunResult r = Convert({convert, "--to", format, "--force", "-o", output, input});
         if (!r.ok) {
             state.SkipWithError("manuscript-convert failed");
             break;
@@ -88,13 +146,12 @@ void BM_Convert(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(fs::file_size(input)) * int64_t(state.iterations()));
     state.counters["peak_MiB"] = peak;
-    state.counters["document_MiB"] = double(mib);
-    state.SetLabel(odt ? "odt" : "text");
+    state.counters["document_MiB"] = double(fs::file_size(input)) / kMiB;
+    state.SetLabel(format + " " + kDocuments[state.range(1)]);
 }
 BENCHMARK(BM_Convert)
-    ->ArgName("odt")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"format", "document"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)

@@ -39,10 +39,10 @@ class Random {
     uint64_t state_;
 };
 
-// Appends bytes and keeps the run list of the Document in step.
+// Appends bytes and counts those that get a character report.
 class Builder {
   public:
-    explicit Builder(Document& document) : doc_(document) { doc_.runs.push_back(0); }
+    explicit Builder(Document& document) : doc_(document) {}
 
     void Silent(std::string_view bytes) { Append(bytes, false); }
     void Silent(uint8_t byte) {
@@ -63,10 +63,6 @@ class Builder {
     void Append(std::string_view bytes, bool reported) {
         if (bytes.empty()) return;
         doc_.bytes.insert(doc_.bytes.end(), bytes.begin(), bytes.end());
-        // Odd positions of the run list count reported bytes.
-        bool lastReported = doc_.runs.size() % 2 == 0;
-        if (lastReported != reported) doc_.runs.push_back(0);
-        doc_.runs.back() += uint32_t(bytes.size());
         if (reported) doc_.characterReports += bytes.size();
     }
 

@@ -24,12 +24,10 @@ std::string_view MixName(Mix mix);
 
 struct Document {
     std::vector<uint8_t> bytes;
-    // Run lengths over bytes, alternately bytes the filter reports nothing
-    // for and bytes for each of which it makes one character report
-    // (ReportChar or ReportSpecialChar); the first run is a silent one and
-    // may be empty. The floor loop makes its calls from this list.
-    std::vector<uint32_t> runs;
-    uint64_t characterReports = 0;  // the sum of the report runs
+    // The bytes for each of which the filter makes one character report
+    // (ReportChar or ReportSpecialChar): a check that the documents are what
+    // they are meant to be.
+    uint64_t characterReports = 0;
     // Chunk boundaries (offsets just after a paragraph terminator) at which
     // the same paragraph follows each time, one every 64 paragraphs: a
     // return to any of them reads the same bytes.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+#include "bench/replay.h"
 #include "host/driver/filter_entries.h"
 #include "host/driver/global_option.h"
 #include "host/driver/memory_host_io.h"
@@ -33,18 +34,25 @@ inline void SetBufferKb(uint32_t kilobytes) {
 
 // The entry table of the filter built beside the benchmarks, loaded once.
 const driver::FilterEntries& LoadedFilter();
+// A second build to compare with in the same process (MSF_BENCH_FILTER_B),
+// or null.
+const driver::FilterEntries* OtherFilter();
 
 // How the do-nothing ReportBreak answers a paragraph break: 0 reads the whole
 // document in one VwStreamRead, 1 ends a chunk at every break.
 enum class Breaks { kGoOn, kStop };
+
+// Which routines a reading registers: the do-nothing ones, or ones that
+// count (CountReports) or record (RecordReplay) what the filter reports.
+enum class RoutineSet { kQuiet, kCounting, kRecording };
 
 // One document's life: VwAllocProc, VwLocalUp, the ten routines, VwSetUser,
 // VwStreamOpen and VwStreamSection on construction; VwLocalDown and
 // VwFreeProc on destruction. Allocates nothing itself.
 class Reading {
   public:
-    // countingRoutines: routines that count what CountReports returns.
-    Reading(HostIo* io, Breaks breaks, bool countingRoutines = false);
+    Reading(HostIo* io, Breaks breaks, RoutineSet routines = RoutineSet::kQuiet,
+            const driver::FilterEntries* filter = nullptr);
     ~Reading();
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
@@ -72,9 +80,9 @@ inline int32_t MarkOffset(const SaveData& mark) {
     return driver::Session::MarkOffset(mark);
 }
 
-// The do-nothing routine that the filter calls for each character, and that
-// the floor calls in the same way.
-extern "C" void QuietReportChar(uint16_t code, uint32_t user1, uint32_t user2);
+// The do-nothing routines that the filter is given (those of Breaks::kGoOn),
+// for the floor to call in the same way.
+const QuietRoutines* Quiet();
 
 // Character reports (ReportChar and ReportSpecialChar) and other routine
 // calls counted over one reading with routines that count.
@@ -83,5 +91,12 @@ struct ReportCounts {
     uint64_t others = 0;
 };
 ReportCounts CountReports(std::span<const uint8_t> document);
+
+// The filter's reports on the document read in one VwStreamRead as the
+// benchmark reads it, each at the byte after which it was made, from
+// VwStreamSection on; recorded once per document. The place of a report is
+// found by a reading whose host delivers one byte a read; a second reading at
+// the usual buffer size must make the same reports, or ok is false.
+const Replay& RecordedReplay(const Document& document, bool* ok);
 
 }  // namespace bench

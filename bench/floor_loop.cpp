@@ -2,21 +2,50 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/filter_host.h"
 #include "input/byte_reader.h"
 
 namespace bench {
 namespace {
 
-// Where the floor finds its routine, as the filter finds its own in the
-// instance: loaded again for every call.
-struct CharRoutine {
-    ReportCharFn report;
-    uint32_t user1;
-    uint32_t user2;
-};
-
-CharRoutine charRoutine = {QuietReportChar, driver::kUserValue1, driver::kUserValue2};
+// One recorded call, through the routine table loaded again for each call.
+void MakeCall(const ReplayCall& call, const QuietRoutines* r) {
+    const int32_t* v = call.v;
+    switch (call.routine) {
+        case Routine::kChar:
+            r->reportChar(uint16_t(v[0]), r->user1, r->user2);
+            break;
+        case Routine::kSpecialChar:
+            r->reportSpecialChar(uint16_t(v[0]), r->user1, r->user2);
+            break;
+        case Routine::kCharHeight:
+            r->reportCharHeight(uint16_t(v[0]), r->user1, r->user2);
+            break;
+        case Routine::kTabStop: {
+            const TabStopRecord record = {v[0], v[1], v[2], v[3]};
+            r->reportTabStop(&record, r->user1, r->user2);
+            break;
+        }
+        case Routine::kBreak:
+            benchmark::DoNotOptimize(
+                r->reportBreak(uint16_t(v[0]), uint16_t(v[1]), r->user1, r->user2));
+            break;
+        case Routine::kSectionStart:
+            r->reportSectionStart(v[0], v[1], v[2], r->user1, r->user2);
+            break;
+        case Routine::kLineSpacing:
+            r->reportLineSpacing(v[0], v[1], v[2], v[3], r->user1, r->user2);
+            break;
+        case Routine::kRegionStart:
+            r->reportRegionStart(uint32_t(v[0]), v[1], v[2], r->user1, r->user2);
+            break;
+        case Routine::kRegionEnd:
+            r->reportRegionEnd(uint32_t(v[0]), v[1], r->user1, r->user2);
+            break;
+        case Routine::kProperty:
+            r->reportProperty(v[0], v[1], v[2], v[3], r->user1, r->user2);
+            break;
+    }
+}
 
 }  // namespace
 
@@ -26,23 +55,24 @@ CharRoutine charRoutine = {QuietReportChar, driver::kUserValue1, driver::kUserVa
 #define MSF_FLOOR_PASS FloorPass
 #endif
 
-uint64_t MSF_FLOOR_PASS(const Document& document, HostIo* io, bool* ok) {
+uint64_t MSF_FLOOR_PASS(const Replay& replay, const QuietRoutines* routines, HostIo* io, bool* ok) {
     using manuscript::NextByte;
     ByteReader* reader = manuscript::CreateByteReader(io);
     *ok = reader != nullptr;
     if (reader == nullptr) return 0;
-    CharRoutine* sink = &charRoutine;
-    benchmark::DoNotOptimize(sink);
+    const QuietRoutines* r = routines;
+    benchmark::DoNotOptimize(r);
+    // The place in registers across the calls, as the filter keeps it.
+    manuscript::ReaderCursor cursor = manuscript::TakeCursor(reader);
     uint64_t sum = 0;
-    const std::vector<uint32_t>& runs = document.runs;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (i % 2 == 0) {
-            for (uint32_t n = runs[i]; n != 0; --n) sum += NextByte(reader);
-        } else {
-            for (uint32_t n = runs[i]; n != 0; --n)
-                sink->report(NextByte(reader), sink->user1, sink->user2);
-        }
+    const ReplayCall* call = replay.calls.data();
+    for (const ReplayStep& step : replay.steps) {
+        for (uint32_t n = step.silent; n != 0; --n) sum += NextByte(cursor);
+        for (uint32_t n = step.characters; n != 0; --n)
+            r->reportChar(uint16_t(NextByte(cursor)), r->user1, r->user2);
+        for (uint32_t n = step.calls; n != 0; --n) MakeCall(*call++, r);
     }
+    manuscript::HandBack(cursor);
     manuscript::DestroyByteReader(reader);
     return sum;
 }

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_common.h"
 #include "bench/document_generator.h"
 #include "bench/filter_host.h"
+#include "host/driver/file_host_io.h"
 
 namespace bench {
 namespace {
@@ -120,6 +124,89 @@ void BM_ReturnCostRatio(benchmark::State& state) {
     state.counters["document_MiB"] = double(s.doc->bytes.size()) / kMiB;
 }
 BENCHMARK(BM_ReturnCostRatio)->Apply(AddSpread);
+
+}  // namespace
+}  // namespace bench
+
+namespace bench {
+namespace {
+
+// The seek part alone (VwSetData + VwStreamSeek) of returns to the 100 chunk
+// marks after 1% and after 99% of the document, in turn, each followed by an
+// untimed read of its chunk; grouped by the host reads that the seek made.
+// The rebuilt definitions start at the first "B" line of the group in force,
+// which can lie in the paragraph before the mark: then the seek reads two
+// blocks rather than one. What a return costs follows those reads, not the
+// mark's place. Arg: 0 the in-memory host, 1 a file read with pread.
+void BM_ReturnSeekPart(benchmark::State& state) {
+    const Document& doc = CachedDocument(Mix::kTextHeavy, size_t(LargeSizeMiB() * kMiB));
+    MemoryHostIo memory(doc.bytes);
+    std::unique_ptr<driver::FileHostIo> file;
+    if (state.range(0) == 1) {
+        const std::string path = std::string(MSF_BENCH_WORK_DIR) + "/returns.msc";
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        const bool written = out != nullptr && std::fwrite(doc.bytes.data(), 1, doc.bytes.size(),
+                                                           out) == doc.bytes.size();
+        if (out != nullptr) std::fclose(out);
+        std::string error;
+        if (written) file = driver::FileHostIo::Open(path, driver::IoFlavour::k32, error);
+        if (!file) {
+            state.SkipWithError("cannot write or open the document's file");
+            return;
+        }
+    }
+    HostIo* io = file ? reinterpret_cast<HostIo*>(file.get()) : memory.io();
+    const HostIoCounts& counts = file ? file->counts : memory.counts;
+    Reading reading(io, Breaks::kStop);
+    constexpr size_t kMarks = 100;
+    std::vector<SaveData> marks[2];  // after 1%, after 99%
+    const uint64_t starts[2] = {doc.bytes.size() / 100, doc.bytes.size() * 99 / 100};
+    for (;;) {
+        const int16_t result = reading.Read();
+        if (reading.documentEnded() || result != 0) break;
+        const SaveData mark = reading.Mark();
+        for (int p = 0; p < 2; ++p)
+            if (uint64_t(MarkOffset(mark)) >= starts[p] && marks[p].size() < kMarks)
+                marks[p].push_back(mark);
+    }
+    if (marks[0].size() < kMarks || marks[1].size() < kMarks) {
+        state.SkipWithError("too few marks");
+        return;
+    }
+    // [place][reads made by the seek, 0 to 2 or more]
+    Clock::duration time[2][3] = {};
+    uint64_t returns[2][3] = {};
+    for (auto _ : state) {
+        for (size_t i = 0; i < kMarks; ++i) {
+            for (int p = 0; p < 2; ++p) {
+                const uint64_t before = counts.reads;
+                const auto start = Clock::now();
+                if (reading.Return(marks[p][i]) != 0) state.SkipWithError("VwStreamSeek failed");
+                const auto took = Clock::now() - start;
+                const uint64_t reads = std::min<uint64_t>(counts.reads - before, 2);
+                time[p][reads] += took;
+                ++returns[p][reads];
+                reading.Read();
+            }
+        }
+    }
+    Clock::duration all[2] = {};
+    for (int p = 0; p < 2; ++p) {
+        const char* name = p == 0 ? "1%" : "99%";
+        for (int r = 0; r < 3; ++r) {
+            all[p] += time[p][r];
+            if (returns[p][r] == 0) continue;
+            const std::string key = std::string(name) + "_" + std::to_string(r) + "reads";
+            state.counters[key + "_us"] =
+                std::chrono::duration<double, std::micro>(time[p][r]).count() /
+                double(returns[p][r]);
+            state.counters[key + "_share"] =
+                double(returns[p][r]) / double(kMarks * state.iterations());
+        }
+    }
+    state.counters["ratio_99_to_1"] = double(all[1].count()) / double(all[0].count());
+}
+BENCHMARK(BM_ReturnSeekPart)->ArgName("file")->Arg(0)->Arg(1)->Apply(AddSpread);
 
 }  // namespace
 }  // namespace bench

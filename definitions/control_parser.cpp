@@ -163,6 +163,17 @@ LinesResult TLine(ReaderCursor& cursor, FilterInstance* inst) {
     return result;
 }
 
+// A "B" or "C" line after its first byte; returns the last byte read.
+template <PendingBlock block>
+__attribute__((always_inline)) inline uint16_t BlockLine(ReaderCursor& cursor, FilterInstance* inst,
+                                                         GroupFlags* flags) {
+    BeginBlockLine(inst, flags, block, CurrentOffset(cursor) - 1);
+    // The line goes on from its second byte, whatever its letters.
+    const uint16_t letter = uint16_t(NextByte(cursor));
+    if (letter != kEndOfData) ReadBlockLine(cursor, inst, block, letter, false);
+    return letter;
+}
+
 // The lines of one call. Everything it calls with the cursor is inlined, or
 // given a copy, so that the place stays in registers.
 inline LinesResult ReadLines(ReaderCursor& cursor, FilterInstance* inst) {
@@ -196,15 +207,15 @@ inline LinesResult ReadLines(ReaderCursor& cursor, FilterInstance* inst) {
             case '-':
                 --save.nestLevel;
                 break;
+            // Apart, so that each block's line is read by code of its own:
+            // the lines of a group come in no order that a test of the block
+            // could be predicted by.
             case 'B':
-            case 'C': {
-                const PendingBlock block = b == 'B' ? kBBlock : kCBlock;
-                BeginBlockLine(inst, &flags, block, CurrentOffset(cursor) - 1);
-                // The line goes on from its second byte, whatever its letters.
-                last = NextByte(cursor);
-                if (last != kEndOfData) ReadBlockLine(cursor, inst, block, last, false);
+                last = BlockLine<kBBlock>(cursor, inst, &flags);
                 break;
-            }
+            case 'C':
+                last = BlockLine<kCBlock>(cursor, inst, &flags);
+                break;
             case 'F':
                 last = FLine(cursor, inst);
                 break;

@@ -136,8 +136,10 @@ constexpr bool PairWordsMatchRule() {
 }
 static_assert(PairWordsMatchRule());
 
-bool IsResetPair(uint8_t b1, uint8_t b2) {
-    return b1 == 0 && (b2 == 0 || (b2 & 0x80));
+// The reset pair: b1 is 0, and b2 is 0 or has bit 0x80. All ones for it and
+// 0 for any other pair, computed rather than tested.
+constexpr uint16_t ResetMask(uint8_t b1, uint8_t b2) {
+    return uint16_t(-int((b1 == 0) & ((b2 == 0) | (b2 >> 7))));
 }
 
 // Every attribute that is on goes off, reported in state order.
@@ -160,15 +162,40 @@ void TransitionAttributes(FilterInstance* inst, uint16_t newWord) {
          [&](uint16_t bit) { ReportAttribute(inst, bit, newWord & bit); });
 }
 
+// The reports of a pair as one walk over 18 places: the nine attributes in
+// state order (a reset pair turns off what is on), then the nine in pair
+// order (what then changes). The pairs of a text come in no order that a
+// predictor could learn, so the walk is chosen without a branch.
+struct PairReports {
+    int32_t code[2 * kAttributeCount];
+};
+constexpr PairReports BuildPairReports() {
+    PairReports r{};
+    for (int i = 0; i < kAttributeCount; ++i) {
+        r.code[i] = kAttributeCode[__builtin_ctz(kStateWalk.bitAt[i])];
+        r.code[kAttributeCount + i] = kAttributeCode[__builtin_ctz(kPairWalk.bitAt[i])];
+    }
+    return r;
+}
+constexpr PairReports kPairReports = BuildPairReports();
+
 void ApplyAttributePair(FilterInstance* inst, uint8_t b1, uint8_t b2) {
-    uint16_t& flags = inst->save.attrFlags;
-    if (IsResetPair(b1, b2)) ClearAttributes(inst);
-    // Those that change, in pair order.
+    const uint16_t flags = inst->save.attrFlags;
     const uint16_t targets = PairTargets(b1, b2);
-    Walk(kPairWalk, targets ^ flags, [&](uint16_t bit) {
-        flags ^= bit;
-        ReportAttribute(inst, bit, targets & bit);
-    });
+    const uint16_t resetMask = ResetMask(b1, b2);
+    const uint16_t cleared = flags & resetMask;  // reported off first, in state order
+    const uint16_t before = flags & uint16_t(~resetMask);
+    const uint16_t changed = uint16_t(targets ^ before);
+    // Bits beyond the nine, which only a restored block can bring, stay
+    // unless the pair resets.
+    inst->save.attrFlags = uint16_t((before & ~kAttributeBits) | targets);
+    const uint32_t places = kStateWalk.ranked[cleared & kAttributeBits] |
+                            uint32_t(kPairWalk.ranked[changed & kAttributeBits]) << kAttributeCount;
+    const uint32_t on = uint32_t(kPairWalk.ranked[changed & targets]) << kAttributeCount;
+    for (uint32_t m = places; m != 0; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        ReportProperty(inst, kPropertyAttribute, kPairReports.code[i], int32_t((on >> i) & 1), 0);
+    }
 }
 
 void ApplyAttributeEscape(FilterInstance* inst, uint8_t e) {

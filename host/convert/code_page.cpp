@@ -68,7 +68,7 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
     }
     CodePage page;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        std::string& utf8 = page.utf8_[byte];
+        std::string utf8;
         if (byte == '\t' || byte == '\n' || byte == '\r') {
             utf8 = std::string(1, static_cast<char>(byte));
         } else if (byte < 0x20) {
@@ -86,16 +86,26 @@ std::optional<CodePage> CodePage::Open(const std::string& encoding, std::string&
                     "' is a multi-byte encoding: the documents' DOS code pages are single-byte";
             return std::nullopt;
         }
+        page.Set(byte, utf8);
     }
     iconv_close(converter);
-    for (unsigned byte = 0; byte < 256; ++byte)
-        page.undefined_[byte] = page.utf8_[byte] == kReplacement;
     page.name_ = encoding;
     return page;
 }
 
-std::string_view CodePage::Decode(uint16_t code) const {
-    return code < utf8_.size() ? std::string_view(utf8_[code]) : kReplacement;
+CodePage CodePage::FromTable(const std::string& name,
+                             const std::array<std::string_view, 256>& utf8) {
+    CodePage page;
+    for (size_t byte = 0; byte < utf8.size(); ++byte) page.Set(byte, utf8[byte]);
+    page.name_ = name;
+    return page;
+}
+
+// One character: at most four bytes.
+void CodePage::Set(size_t byte, std::string_view utf8) {
+    Utf8& held = utf8_[byte];
+    held.size = static_cast<uint8_t>(utf8.copy(held.bytes, sizeof held.bytes));
+    undefined_[byte] = utf8 == kReplacement;
 }
 
 }  // namespace convert

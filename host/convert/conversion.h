@@ -25,6 +25,12 @@ using DocumentReader =
 // False, with a one-line reason in error, when the document cannot be read
 // or its output cannot be made. settings: the paper, and the origin that the
 // output's metadata tell (its code page is codePage's, whatever it says).
+// The output goes into sink as the writer makes it: it may have taken part
+// of it when the conversion fails.
+bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
+                     OutputFormat format, const CodePage& codePage, OutputSink& sink,
+                     DocumentFacts& facts, std::string& error, OutputSettings settings);
+// The whole output in bytes.
 bool ConvertDocument(const DocumentReader& read, const std::filesystem::path& input,
                      OutputFormat format, const CodePage& codePage, std::string& bytes,
                      DocumentFacts& facts, std::string& error, OutputSettings settings);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "host/convert/running_regions.h"
 #include "host/convert/text_formatting.h"
@@ -35,9 +36,10 @@ class DocumentEvents {
     virtual void Attributes(const AttributeSet&) {}
     // The paragraph format in force, after a change.
     virtual void Format(const ParagraphFormat&) {}
-    // A character of the text, as the filter reports it (a byte of the
-    // document's code page; tab, CR and LF included).
-    virtual void Char(uint16_t) {}
+    // Characters of the text, as the filter reports them (bytes of the
+    // document's code page; tab, CR and LF included): a run of them that
+    // nothing else came between.
+    virtual void Text(std::span<const uint16_t>) {}
     virtual void SpecialChar(uint16_t) {}
     // A paragraph of the body or of a note ends.
     virtual void ParagraphEnd() {}

@@ -1,5 +1,6 @@
 #include "host/convert/document_listener.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "manuscript_filter.h"
@@ -22,11 +23,24 @@ librevenge::RVNGPropertyList EveryPage() {
     return properties;
 }
 
+bool SameFormat(const ParagraphFormat& a, const ParagraphFormat& b) {
+    return a.leftMargin == b.leftMargin && a.firstIndent == b.firstIndent &&
+           a.alignment == b.alignment && a.lineSpacing == b.lineSpacing &&
+           std::equal(a.tabs.begin(), a.tabs.end(), b.tabs.begin(), b.tabs.end(),
+                      [](const TabStop& x, const TabStop& y) {
+                          return x.type == y.type && x.alignChar == y.alignChar &&
+                                 x.position == y.position;
+                      });
+}
+
 }  // namespace
 
 DocumentListener::DocumentListener(librevenge::RVNGTextInterface& document,
-                                   const CodePage& codePage)
-    : document_(document), codePage_(codePage) {}
+                                   const CodePage& codePage, DirectText* direct)
+    : document_(document),
+      direct_(direct),
+      properties_(direct == nullptr || direct->ReadsProperties()),
+      codePage_(codePage) {}
 
 bool DocumentListener::Ready() {
     if (finished_) return false;
@@ -69,8 +83,38 @@ void DocumentListener::ChunkStart() {
     if (!flow_.paragraphOpen) startFormat_ = format_;
 }
 
-void DocumentListener::Char(uint16_t code) {
+// Text characters, and single spaces after them, go into the run of text
+// in one go; a character with a layout meaning ends it.
+void DocumentListener::Text(std::span<const uint16_t> codes) {
     if (!Ready()) return;
+    const auto inRun = [this](uint16_t code, bool afterText) {
+        return code != kTab && code != kCarriageReturn && code != kLineFeed &&
+               (code != kSpace || afterText);
+    };
+    for (size_t i = 0; i < codes.size();) {
+        if (!inRun(codes[i], flow_.afterTextCharacter)) {
+            PutLayout(codes[i++]);
+            continue;
+        }
+        bool afterText = flow_.afterTextCharacter;
+        PutInline();
+        flow_.afterCr = false;
+        // Room for the longest character each; what is not used is cut off.
+        const size_t held = run_.size();
+        run_.resize(held + 4 * (codes.size() - i));
+        char* out = run_.data() + held;
+        for (; i < codes.size() && inRun(codes[i], afterText); ++i) {
+            const uint16_t code = codes[i];
+            afterText = code != kSpace;
+            if (afterText) undefined_ += codePage_.Undefined(code);
+            out = codePage_.DecodeInto(out, code);
+        }
+        run_.resize(static_cast<size_t>(out - run_.data()));
+        flow_.afterTextCharacter = afterText;
+    }
+}
+
+void DocumentListener::PutLayout(uint16_t code) {
     const bool afterCr = std::exchange(flow_.afterCr, false);
     switch (code) {
         case kTab:
@@ -83,12 +127,8 @@ void DocumentListener::Char(uint16_t code) {
         case kLineFeed:
             if (!afterCr) PutLineBreak();
             break;
-        case kSpace:
-            PutSpace();
-            break;
         default:
-            undefined_ += codePage_.Undefined(code);
-            AppendText(codePage_.Decode(code));
+            PutSpace();
     }
 }
 
@@ -157,20 +197,20 @@ void DocumentListener::PutSpace() {
     }
     PutInline();
     FlushText();
-    Write(Written::Op::kSpace);
+    Write(Op::kSpace);
 }
 
 void DocumentListener::PutTab() {
     PutInline();
     FlushText();
-    Write(Written::Op::kTab);
+    Write(Op::kTab);
     flow_.afterTextCharacter = false;
 }
 
 void DocumentListener::PutLineBreak() {
     PutInline();
     FlushText();
-    Write(Written::Op::kLineBreak);
+    Write(Op::kLineBreak);
     flow_.afterTextCharacter = false;
 }
 
@@ -178,14 +218,14 @@ void DocumentListener::PutInline() {
     if (!flow_.paragraphOpen) OpenParagraph(format_);
     if (flow_.spanOpen && flow_.spanAttributes == attributes_) return;
     CloseSpan();
-    Write(Written::Op::kOpenSpan, SpanProperties(attributes_));
+    WriteSpan(attributes_);
     flow_.spanOpen = true;
     flow_.spanAttributes = attributes_;
 }
 
 void DocumentListener::FlushText() {
     if (run_.empty()) return;
-    Write(Written::Op::kText, {}, std::move(run_));
+    WriteText(run_);
     run_.clear();
 }
 
@@ -194,7 +234,7 @@ void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
         WriteRunningText();
         running_.pageSpanUsed = true;
     }
-    Write(Written::Op::kOpenParagraph, ParagraphProperties(format));
+    WriteParagraph(format);
     flow_.paragraphOpen = true;
     flow_.anyParagraph = true;
     flow_.afterTextCharacter = false;
@@ -203,42 +243,117 @@ void DocumentListener::OpenParagraph(const ParagraphFormat& format) {
 void DocumentListener::CloseSpan() {
     if (!flow_.spanOpen) return;
     FlushText();
-    Write(Written::Op::kCloseSpan);
+    Write(Op::kCloseSpan);
     flow_.spanOpen = false;
 }
 
 void DocumentListener::CloseParagraph() {
     if (!flow_.paragraphOpen) return;
     CloseSpan();
-    Write(Written::Op::kCloseParagraph);
+    Write(Op::kCloseParagraph);
     flow_.paragraphOpen = false;
     flow_.afterTextCharacter = false;
     flow_.afterCr = false;
 }
 
-void DocumentListener::Write(Written::Op op, librevenge::RVNGPropertyList properties,
-                             std::string text) {
-    if (flow_.writing != nullptr) {
-        flow_.writing->push_back({op, std::move(properties), std::move(text)});
-        return;
+void DocumentListener::Writing::AddParagraph(const ParagraphFormat& format) {
+    if (formats_.empty() || !SameFormat(formats_.back(), format)) formats_.push_back(format);
+    calls_.push_back({Op::kOpenParagraph, static_cast<uint32_t>(formats_.size() - 1)});
+}
+
+void DocumentListener::Writing::AddText(std::string_view text) {
+    calls_.push_back(
+        {Op::kText, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())});
+    text_ += text;
+}
+
+void DocumentListener::Writing::Append(const Writing& other) {
+    for (const Call& call : other.calls_) {
+        switch (call.op) {
+            case Op::kOpenParagraph:
+                AddParagraph(other.format(call));
+                break;
+            case Op::kText:
+                AddText(other.text(call));
+                break;
+            default:
+                calls_.push_back(call);
+        }
     }
+}
+
+void DocumentListener::Write(Op op) {
+    if (flow_.writing != nullptr) return flow_.writing->Add(op);
     switch (op) {
-        case Written::Op::kOpenParagraph:
-            return document_.openParagraph(properties);
-        case Written::Op::kCloseParagraph:
+        case Op::kCloseParagraph:
             return document_.closeParagraph();
-        case Written::Op::kOpenSpan:
-            return document_.openSpan(properties);
-        case Written::Op::kCloseSpan:
+        case Op::kCloseSpan:
             return document_.closeSpan();
-        case Written::Op::kText:
-            return document_.insertText(librevenge::RVNGString(text.c_str()));
-        case Written::Op::kSpace:
+        case Op::kSpace:
             return document_.insertSpace();
-        case Written::Op::kTab:
+        case Op::kTab:
             return document_.insertTab();
-        case Written::Op::kLineBreak:
+        case Op::kLineBreak:
             return document_.insertLineBreak();
+        case Op::kOpenParagraph:
+        case Op::kOpenSpan:
+        case Op::kText:
+            return;  // made by the calls below, with what they take
+    }
+}
+
+void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
+    if (flow_.writing != nullptr) return flow_.writing->AddParagraph(format);
+    if (!properties_) return document_.openParagraph(librevenge::RVNGPropertyList());
+    // A document has few formats: each one's properties are made once (a
+    // damaged one with very many makes them again after a while).
+    std::string key;
+    const auto add = [&key](int32_t value) {
+        key.append(reinterpret_cast<const char*>(&value), 4);
+    };
+    for (int32_t value :
+         {format.leftMargin, format.firstIndent, format.alignment, format.lineSpacing})
+        add(value);
+    for (const TabStop& tab : format.tabs) {
+        add(tab.type);
+        add(tab.alignChar);
+        add(tab.position);
+    }
+    if (paragraphProperties_.size() >= kHeldFormats) paragraphProperties_.clear();
+    auto [held, made] = paragraphProperties_.try_emplace(std::move(key));
+    if (made) held->second = ParagraphProperties(format);
+    document_.openParagraph(held->second);
+}
+
+void DocumentListener::WriteSpan(const AttributeSet& attributes) {
+    if (flow_.writing != nullptr) return flow_.writing->AddSpan(attributes);
+    if (!properties_) return document_.openSpan(librevenge::RVNGPropertyList());
+    auto [span, made] = spanProperties_.try_emplace(attributes.to_ulong());
+    if (made) span->second = SpanProperties(attributes);
+    document_.openSpan(span->second);
+}
+
+void DocumentListener::WriteText(const std::string& text) {
+    if (flow_.writing != nullptr) return flow_.writing->AddText(text);
+    if (direct_ != nullptr) return direct_->InsertUtf8(text);
+    document_.insertText(librevenge::RVNGString(text.c_str()));
+}
+
+void DocumentListener::Replay(const Writing& writing) {
+    for (const Writing::Call& call : writing.calls()) {
+        switch (call.op) {
+            case Op::kOpenParagraph:
+                WriteParagraph(writing.format(call));
+                break;
+            case Op::kOpenSpan:
+                WriteSpan(AttributeSet(call.size));
+                break;
+            case Op::kText:
+                WriteText(std::string(writing.text(call)));
+                break;
+            default:
+                Write(call.op);
+        }
     }
 }
 
@@ -254,17 +369,14 @@ void DocumentListener::WriteRunningText() {
         running_.pageSpanUsed = false;
     }
     Flow body = std::exchange(flow_, Flow{});
-    const auto replay = [&](const Writing& writing) {
-        for (const Written& call : writing) Write(call.op, call.properties, call.text);
-    };
     if (!running_.head.empty()) {
         document_.openHeader(EveryPage());
-        replay(running_.head);
+        Replay(running_.head);
         document_.closeHeader();
     }
     if (!running_.foot.empty()) {
         document_.openFooter(EveryPage());
-        replay(running_.foot);
+        Replay(running_.foot);
         document_.closeFooter();
     }
     flow_ = body;
@@ -312,7 +424,7 @@ void DocumentListener::CloseRegion() {
             Writing& text = head ? running_.head : running_.foot;
             bool& pending = head ? running_.headPending : running_.footPending;
             if (!pending) text.clear();  // written already: this one replaces it
-            text.insert(text.end(), region.writing->begin(), region.writing->end());
+            text.Append(*region.writing);
             pending = true;
             flow_ = region.outerFlow;
             break;

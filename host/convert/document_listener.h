@@ -13,12 +13,15 @@
 
 #include <librevenge/librevenge.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/convert/code_page.h"
 #include "host/convert/document_events.h"
+#include "host/convert/output_sink.h"
 #include "host/convert/text_formatting.h"
 
 namespace convert {
@@ -26,7 +29,9 @@ namespace convert {
 class DocumentListener final : public DocumentEvents {
   public:
     // document and codePage must outlive the listener.
-    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage);
+    // direct: the document's own way in for text, where it has one.
+    DocumentListener(librevenge::RVNGTextInterface& document, const CodePage& codePage,
+                     DirectText* direct = nullptr);
 
     // Closes whatever is open and ends the document; events after it are
     // ignored. Ended calls it; call it once reading is over in any case.
@@ -36,7 +41,9 @@ class DocumentListener final : public DocumentEvents {
     void ChunkStart() override;
     void Attributes(const AttributeSet& attributes) override;
     void Format(const ParagraphFormat& format) override;
-    void Char(uint16_t code) override;
+    void Text(std::span<const uint16_t> codes) override;
+    // One character, as Text.
+    void Char(uint16_t code) { Text({&code, 1}); }
     // How many characters had no character in the code page (U+FFFD).
     uint64_t undefinedCharacters() const { return undefined_; }
     void SpecialChar(uint16_t code) override;
@@ -48,10 +55,13 @@ class DocumentListener final : public DocumentEvents {
     void Ended(const DocumentEnd& end) override;
 
   private:
-    // A call to the document, kept while a running head or foot is read: they
-    // go into the page's header and footer, which open before the body text.
-    struct Written {
-        enum class Op {
+    // The calls to the document kept while a running head or foot is read:
+    // they go into the page's header and footer, which open before the body
+    // text. Held compactly: the format or attributes that a call's
+    // properties are made from, the text of all calls in one string.
+    class Writing {
+      public:
+        enum class Op : uint8_t {
             kOpenParagraph,
             kCloseParagraph,
             kOpenSpan,
@@ -61,11 +71,36 @@ class DocumentListener final : public DocumentEvents {
             kTab,
             kLineBreak,
         };
-        Op op;
-        librevenge::RVNGPropertyList properties;
-        std::string text;
+        struct Call {
+            Op op;
+            uint32_t index = 0;  // kOpenParagraph: into formats; kText: into text
+            uint32_t size = 0;   // kText: its length; kOpenSpan: the attributes' bits
+        };
+        void Add(Op op) { calls_.push_back({op}); }
+        void AddParagraph(const ParagraphFormat& format);
+        void AddSpan(const AttributeSet& attributes) {
+            calls_.push_back({Op::kOpenSpan, 0, static_cast<uint32_t>(attributes.to_ulong())});
+        }
+        void AddText(std::string_view text);
+        void Append(const Writing& other);
+        bool empty() const { return calls_.empty(); }
+        void clear() {
+            calls_.clear();
+            formats_.clear();
+            text_.clear();
+        }
+        const std::vector<Call>& calls() const { return calls_; }
+        const ParagraphFormat& format(const Call& call) const { return formats_[call.index]; }
+        std::string_view text(const Call& call) const {
+            return std::string_view(text_).substr(call.index, call.size);
+        }
+
+      private:
+        std::vector<Call> calls_;
+        std::vector<ParagraphFormat> formats_;  // each one once after another
+        std::string text_;
     };
-    using Writing = std::vector<Written>;
+    using Op = Writing::Op;
 
     // Where text is going: the body, a note's own paragraphs, or a running
     // head or foot (kept in writing).
@@ -95,6 +130,9 @@ class DocumentListener final : public DocumentEvents {
     };
 
     bool Ready();  // opens the document; false once it is finished
+    // A character that means more than its text: tab, CR, LF, and a space
+    // that does not follow a text character.
+    void PutLayout(uint16_t code);
     void AppendText(std::string_view utf8);
     void PutSpace();
     void PutTab();
@@ -104,7 +142,12 @@ class DocumentListener final : public DocumentEvents {
     void OpenParagraph(const ParagraphFormat& format);
     void CloseSpan();
     void CloseParagraph();
-    void Write(Written::Op op, librevenge::RVNGPropertyList properties = {}, std::string text = {});
+    // A call to the document, or into the running text being read.
+    void Write(Op op);
+    void WriteParagraph(const ParagraphFormat& format);
+    void WriteSpan(const AttributeSet& attributes);
+    void WriteText(const std::string& text);
+    void Replay(const Writing& writing);
     void WriteRunningText();
     void OpenNote();
     void OpenRunningText(RegionShape shape);
@@ -112,6 +155,13 @@ class DocumentListener final : public DocumentEvents {
     bool NoteOpen() const;
 
     librevenge::RVNGTextInterface& document_;
+    DirectText* const direct_;
+    const bool properties_;  // the document reads them
+    // The properties of each paragraph format, by its values, and of each
+    // set of attributes: made once, not for every paragraph and span.
+    static constexpr size_t kHeldFormats = 4096;
+    std::unordered_map<std::string, librevenge::RVNGPropertyList> paragraphProperties_;
+    std::map<unsigned long, librevenge::RVNGPropertyList> spanProperties_;
     const CodePage& codePage_;
     uint64_t undefined_ = 0;
     bool started_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/convert/output_sink.h"
 #include "host/convert/page_settings.h"
 
 namespace convert {
@@ -38,18 +39,37 @@ std::optional<OutputFormat> FormatOfExtension(std::string_view extension);
 // The row's extension, with its dot.
 std::string_view FileExtension(OutputFormat format);
 
+// A writer puts its output into the sink it is made with: text and HTML as
+// the paragraphs come, ODT and flat ODT once the document has ended.
 class DocumentWriter {
   public:
     virtual ~DocumentWriter() = default;
     // Where the listener writes the document.
     virtual librevenge::RVNGTextInterface& document() = 0;
-    // The output file, once endDocument has been called. False, with a
-    // one-line reason in error, when it cannot be made.
-    virtual bool Finish(std::string& bytes, std::string& error) = 0;
+    // The same document's direct way in, where it has one.
+    virtual DirectText* direct() { return nullptr; }
+    // The rest of the output, once endDocument has been called. False, with
+    // a one-line reason in error, when it cannot be made or the sink failed.
+    virtual bool Finish(std::string& error) = 0;
+    // For a writer made without a sink: the whole output.
+    bool Finish(std::string& bytes, std::string& error);
+
+  protected:
+    // sink: none for a writer made without one.
+    explicit DocumentWriter(OutputSink* sink) : sink_(sink != nullptr ? *sink : heldSink_) {}
+    OutputSink& sink() { return sink_; }
+
+  private:
+    std::string held_;  // the output of a writer made without a sink
+    StringSink heldSink_{held_};
+    OutputSink& sink_;
 };
 
 // settings: the paper and the document's origin, for the formats that
-// print or carry metadata.
+// print or carry metadata. sink must outlive the writer.
+std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format, const OutputSettings& settings,
+                                           OutputSink& sink);
+// Without a sink: Finish(bytes, error) gives the output.
 std::unique_ptr<DocumentWriter> MakeWriter(OutputFormat format,
                                            const OutputSettings& settings = {});
 

@@ -70,14 +70,15 @@ bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentByte
 
 bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
                           bool detect, DocumentEvents* events, DocumentFacts& facts,
-                          std::string& error) {
+                          std::string& error, ReadWatcher* watcher) {
     facts.size = document.size();
     const std::string_view head = document.substr(0, kHeadSize);
     error = InputRefusal(facts.size, head, detect);
     if (!error.empty()) return false;
     facts.version = VersionDigit(head);
     driver::MemoryHostIo io(document);
-    return ReadDocument(entries, io.io(), BytesOfMemory(document), events, facts, error);
+    HostIo* hostIo = watcher ? watcher->Watch(io.io()) : io.io();
+    return ReadDocument(entries, hostIo, BytesOfMemory(document), events, facts, error);
 }
 
 bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour io,

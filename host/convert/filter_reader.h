@@ -9,22 +9,13 @@
 
 #include "host/convert/conversion.h"
 #include "host/convert/document_facts.h"
+#include "host/convert/read_watcher.h"
 #include "host/convert/running_regions.h"
 #include "host/driver/file_host_io.h"
 #include "host/driver/filter_entries.h"
 #include "host/driver/filter_library.h"
 
 namespace convert {
-
-// Watches a document's reads: the host I/O object the filter is given is
-// Watch's, passing each call on to inner.
-class ReadWatcher {
-  public:
-    virtual ~ReadWatcher() = default;
-    virtual HostIo* Watch(HostIo* inner) = 0;
-};
-using ReadWatcherFactory =
-    std::function<std::unique_ptr<ReadWatcher>(const std::string& name, uint64_t size)>;
 
 struct ReadChecks {
     bool detect = true;  // refuse empty files and other formats (--no-detect clears it)
@@ -40,10 +31,11 @@ struct ReadChecks {
 bool ReadDocument(const driver::FilterEntries& entries, HostIo* io, DocumentBytes bytes,
                   DocumentEvents* events, DocumentFacts& facts, std::string& error);
 
-// A document held in memory, refused as ReadThroughFilter refuses a file.
+// A document held in memory, refused as ReadThroughFilter refuses a file;
+// watcher, when given, watches its reads (the browser's progress bar).
 bool ReadDocumentInMemory(const driver::FilterEntries& entries, std::string_view document,
                           bool detect, DocumentEvents* events, DocumentFacts& facts,
-                          std::string& error);
+                          std::string& error, ReadWatcher* watcher = nullptr);
 
 // Reads input through the filter into events, or for nothing but facts
 // when events is null. False, with a one-line reason in error, when the

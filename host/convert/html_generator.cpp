@@ -110,6 +110,8 @@ void HtmlGenerator::WriteParagraph(Flow& flow) {
     const html::RenderedParagraph rendered =
         html::RenderParagraph(*flow.paragraph, spans_, classes_);
     *flow.out += rendered.html;
+    if (flow.out == &body_) bodySpill_.Take(body_);
+    if (flow.out == &header_) headerSpill_.Take(header_);
     tabReach_ = std::max(tabReach_, rendered.tabReach);
     tabbed_ = tabbed_ || rendered.tabbed;
     flow.paragraph.reset();
@@ -161,6 +163,10 @@ void HtmlGenerator::insertSpace() {
 
 void HtmlGenerator::insertText(const librevenge::RVNGString& text) {
     AddRun(html::Run::Kind::kText, text.cstr());
+}
+
+void HtmlGenerator::InsertUtf8(std::string_view text) {
+    AddRun(html::Run::Kind::kText, std::string(text));
 }
 
 void HtmlGenerator::insertLineBreak() {
@@ -215,21 +221,37 @@ void HtmlGenerator::endDocument() {
     page += classes_.paragraphs.Rules() + underlineClasses_.Rules() + classes_.widths.Rules();
     if (tabbed_) page += html::TabRules();
     page += "</style>\n</head>\n<body>\n";
-    if (!header_.empty()) page += "<header>\n" + header_ + "</header>\n";
-    page += "<main>\n" + body_ + "</main>\n";
+    std::string& tail = tail_;
     if (!notes_.empty()) {
-        page += "<section class=\"notes\">\n";
+        tail += "<section class=\"notes\">\n";
         for (size_t i = 0; i < notes_.size(); ++i) {
             const size_t number = i + 1;
-            page += "<div class=\"note\" id=\"" + NoteId(number) + "\"><a href=\"#" +
+            tail += "<div class=\"note\" id=\"" + NoteId(number) + "\"><a href=\"#" +
                     ReferenceId(number) + "\">" + std::to_string(number) +
                     "</a><div class=\"note-body\">\n" + notes_[i] + "</div></div>\n";
         }
-        page += "</section>\n";
+        tail += "</section>\n";
     }
-    if (!footer_.empty()) page += "<footer>\n" + footer_ + "</footer>\n";
-    if (tabbed_) page += "<script>" + html::TabScript() + "</script>\n";
-    page += "</body>\n</html>\n";
+    if (!footer_.empty()) tail += "<footer>\n" + footer_ + "</footer>\n";
+    if (tabbed_) tail += "<script>" + html::TabScript() + "</script>\n";
+    tail += "</body>\n</html>\n";
+}
+
+bool HtmlGenerator::WritePage(OutputSink& sink) const {
+    bool ok = sink.Write(page_);
+    if (headerSpill_.any() || !header_.empty()) {
+        ok = ok && sink.Write("<header>\n") && headerSpill_.CopyTo(sink) && sink.Write(header_) &&
+             sink.Write("</header>\n");
+    }
+    return ok && sink.Write("<main>\n") && bodySpill_.CopyTo(sink) && sink.Write(body_) &&
+           sink.Write("</main>\n") && sink.Write(tail_);
+}
+
+std::string HtmlGenerator::page() const {
+    std::string bytes;
+    StringSink sink(bytes);
+    WritePage(sink);
+    return bytes;
 }
 
 }  // namespace convert

@@ -13,50 +13,42 @@
 #include <vector>
 
 #include "host/convert/html_paragraph.h"
+#include "host/convert/output_sink.h"
 #include "host/convert/page_settings.h"
+#include "host/convert/quiet_text_interface.h"
+#include "host/convert/spill_file.h"
 
 namespace convert {
 
-class HtmlGenerator final : public librevenge::RVNGTextInterface {
+class HtmlGenerator final : public QuietTextInterface, public DirectText {
   public:
     // The page's title and description tell settings' origin; its print
     // style sheet has the paper.
     explicit HtmlGenerator(const OutputSettings& settings);
 
+    // The page into sink, once endDocument has been called; false when the
+    // sink fails or the held text cannot be read back.
+    bool WritePage(OutputSink& sink) const;
     // The page, once endDocument has been called.
-    const std::string& page() const { return page_; }
+    std::string page() const;
+
+    void InsertUtf8(std::string_view text) override;
+    bool ReadsProperties() const override { return true; }
 
     void setDocumentMetaData(const librevenge::RVNGPropertyList& properties) override;
-    void startDocument(const librevenge::RVNGPropertyList&) override {}
     void endDocument() override;
-    void definePageStyle(const librevenge::RVNGPropertyList&) override {}
-    void defineEmbeddedFont(const librevenge::RVNGPropertyList&) override {}
-    void openPageSpan(const librevenge::RVNGPropertyList&) override {}
-    void closePageSpan() override {}
     void openHeader(const librevenge::RVNGPropertyList&) override { OpenFlow(header_); }
     void closeHeader() override { CloseFlow(); }
     void openFooter(const librevenge::RVNGPropertyList&) override { OpenFlow(footer_); }
     void closeFooter() override { CloseFlow(); }
-    void defineParagraphStyle(const librevenge::RVNGPropertyList&) override {}
     void openParagraph(const librevenge::RVNGPropertyList& properties) override;
     void closeParagraph() override;
-    void defineCharacterStyle(const librevenge::RVNGPropertyList&) override {}
     void openSpan(const librevenge::RVNGPropertyList& properties) override;
     void closeSpan() override;
-    void openLink(const librevenge::RVNGPropertyList&) override {}
-    void closeLink() override {}
-    void defineSectionStyle(const librevenge::RVNGPropertyList&) override {}
-    void openSection(const librevenge::RVNGPropertyList&) override {}
-    void closeSection() override {}
     void insertTab() override;
     void insertSpace() override;
     void insertText(const librevenge::RVNGString& text) override;
     void insertLineBreak() override;
-    void insertField(const librevenge::RVNGPropertyList&) override {}
-    void openOrderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void openUnorderedListLevel(const librevenge::RVNGPropertyList&) override {}
-    void closeOrderedListLevel() override {}
-    void closeUnorderedListLevel() override {}
     void openListElement(const librevenge::RVNGPropertyList& properties) override {
         openParagraph(properties);
     }
@@ -67,30 +59,6 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
         openFootnote(properties);
     }
     void closeEndnote() override { closeFootnote(); }
-    void openComment(const librevenge::RVNGPropertyList&) override {}
-    void closeComment() override {}
-    void openTextBox(const librevenge::RVNGPropertyList&) override {}
-    void closeTextBox() override {}
-    void openTable(const librevenge::RVNGPropertyList&) override {}
-    void openTableRow(const librevenge::RVNGPropertyList&) override {}
-    void closeTableRow() override {}
-    void openTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTableCell() override {}
-    void insertCoveredTableCell(const librevenge::RVNGPropertyList&) override {}
-    void closeTable() override {}
-    void openFrame(const librevenge::RVNGPropertyList&) override {}
-    void closeFrame() override {}
-    void insertBinaryObject(const librevenge::RVNGPropertyList&) override {}
-    void insertEquation(const librevenge::RVNGPropertyList&) override {}
-    void openGroup(const librevenge::RVNGPropertyList&) override {}
-    void closeGroup() override {}
-    void defineGraphicStyle(const librevenge::RVNGPropertyList&) override {}
-    void drawRectangle(const librevenge::RVNGPropertyList&) override {}
-    void drawEllipse(const librevenge::RVNGPropertyList&) override {}
-    void drawPolygon(const librevenge::RVNGPropertyList&) override {}
-    void drawPolyline(const librevenge::RVNGPropertyList&) override {}
-    void drawPath(const librevenge::RVNGPropertyList&) override {}
-    void drawConnector(const librevenge::RVNGPropertyList&) override {}
 
   private:
     // Where text goes: the body, the running head or foot, or a note; the
@@ -117,12 +85,17 @@ class HtmlGenerator final : public librevenge::RVNGTextInterface {
     std::vector<html::SpanClass> spans_;  // each distinct one once, by span index
     double tabReach_ = 0.0;
     bool tabbed_ = false;  // a paragraph has tabs: the page has the tab layout
+    // The head and the body: they follow the style sheet, which is known
+    // only at the end, and go to their files as they grow.
     std::string body_;
     std::string header_;
+    SpillFile bodySpill_;
+    SpillFile headerSpill_;
     std::string footer_;
     std::deque<std::string> notes_;  // each note's paragraphs
     std::vector<Flow> flows_;        // flows_[0] is the body
-    std::string page_;
+    std::string page_;               // up to the body
+    std::string tail_;               // from the notes on
 };
 
 }  // namespace convert

@@ -27,6 +27,7 @@ ReportDecoder::ReportDecoder(std::vector<DocumentEvents*> consumers, bool endChu
 // note cannot hold another note, and a head or foot holds no note, so a
 // region inside another stays flat.
 bool ReportDecoder::Report(bool allAttributesOff) {
+    FlushRun();
     if (ended_) return false;
     justClosed_.reset();
     if (!pendingRegion_) return true;
@@ -35,8 +36,10 @@ bool ReportDecoder::Report(bool allAttributesOff) {
         regions_.push_back({Kind::kFlat, allAttributesOff, attributes_});
         return true;
     }
+    // The document's own bytes tell a head or foot from a note: a note's
+    // offset follows no "T" line. Without them every region is a note.
     const RunningRegion running =
-        allAttributesOff || !runningRegionOf_ ? RunningRegion::kNone : runningRegionOf_(offset);
+        !runningRegionOf_ ? RunningRegion::kNone : runningRegionOf_(offset);
     if (running == RunningRegion::kNone) {
         Content();  // the note's reference stands in the text
         regions_.push_back({Kind::kNote, true, attributes_});
@@ -48,6 +51,13 @@ bool ReportDecoder::Report(bool allAttributesOff) {
         Tell([running](DocumentEvents& e) { e.RunningStart(running); });
     }
     return true;
+}
+
+void ReportDecoder::FlushRun() {
+    if (runLength_ == 0) return;
+    if (regions_.empty()) bodyText_ = true;
+    const std::span<const uint16_t> run(run_.data(), std::exchange(runLength_, 0));
+    Tell([run](DocumentEvents& e) { e.Text(run); });
 }
 
 void ReportDecoder::Content() {
@@ -87,6 +97,7 @@ void ReportDecoder::FormatChanged() {
 
 void ReportDecoder::BeginChunk() {
     const CalmAfter calm{*this};
+    FlushRun();
     if (ended_ || attributes_.none()) return;
     attributes_.reset();
     AttributesChanged();
@@ -94,6 +105,7 @@ void ReportDecoder::BeginChunk() {
 
 void ReportDecoder::Finish(int16_t lastResult) {
     const CalmAfter calm{*this};
+    FlushRun();
     if (finished_) return;
     Report();
     EndRunningRegion();
@@ -129,8 +141,8 @@ void ReportDecoder::Char(uint16_t code) {
         if (!Report()) return;
         Content();
     }
-    if (regions_.empty()) bodyText_ = true;
-    for (DocumentEvents* consumer : consumers_) consumer->Char(code);
+    run_[runLength_++] = code;
+    if (runLength_ == run_.size()) FlushRun();
 }
 
 void ReportDecoder::SpecialChar(uint16_t code) {

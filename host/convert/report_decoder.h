@@ -18,6 +18,7 @@
 //   with the document ended among control lines, was closed by that end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -63,7 +64,11 @@ class ReportDecoder final : public driver::RoutineListener {
         bool orphaned = false;  // the filter forgot it: the next break ends it
     };
 
-    // Before each report: false once the document has ended.
+    // The characters come to the consumers a run at a time: one Text event
+    // for all those between two other reports.
+    void FlushRun();
+    // Before each report (the run is passed on first): false once the
+    // document has ended.
     bool Report(bool allAttributesOff = false);
     // Nothing waits for the next report: a character needs no more than
     // passing on.
@@ -84,6 +89,8 @@ class ReportDecoder final : public driver::RoutineListener {
     }
 
     std::vector<DocumentEvents*> consumers_;
+    std::array<uint16_t, 4096> run_;  // characters not yet passed on
+    size_t runLength_ = 0;
     const bool endChunks_;
     RunningRegionOf runningRegionOf_;
     bool calm_ = true;       // Calm(), as the last report left it

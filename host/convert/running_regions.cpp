@@ -227,6 +227,11 @@ void RunningRegionFinder::Text() {
 // document that the filter reads otherwise), what they set stands.
 RunningRegion RunningRegionFinder::At(int64_t offset) {
     const int64_t lineOfT = offset - 1;
+    // A region of the text (a note) starts after its group code's digit or
+    // the version-1 opener, never after a "T".
+    char before = 0;
+    if (lineOfT < 0 || !bytes_ || bytes_(uint64_t(lineOfT), &before, 1) != 1 || before != 'T')
+        return RunningRegion::kNone;
     if (lineOfT < asked_) Restart();
     asked_ = lineOfT;
     while (!ended_ && position_ < lineOfT) Line();

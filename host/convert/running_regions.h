@@ -38,7 +38,8 @@ class RunningRegionFinder {
 
     // The running text that a region starting at offset (the byte after its
     // "T") belongs to: set by the last "P" line with "HB" or "FB" read as a
-    // control line before that "T" line, kNone when there is none.
+    // control line before that "T" line; kNone when there is none, and for a
+    // region of the text, whose offset follows no "T".
     RunningRegion At(int64_t offset);
 
   private:

@@ -34,19 +34,32 @@ std::unique_ptr<FilterLibrary> FilterLibrary::Open(const std::string& path, std:
         reason = "it has no VwGetRtns";
         return nullptr;
     }
-    VwRoutine table[kEntryTableSize] = {};
-    reinterpret_cast<void (*)(VwRoutine*, uint16_t)>(getRtns)(table, kEntryCount);
-    const int missing = FirstMissingStreamEntry(table);
-    if (missing >= 0) {
-        reason = "its entry " + std::to_string(missing) + " is null";
+    if (!library->TakeEntries(reinterpret_cast<decltype(&VwGetRtns)>(getRtns), reason))
         return nullptr;
-    }
-    library->entries_ = TypedEntries(table);
     return library;
 }
 
+std::unique_ptr<FilterLibrary> FilterLibrary::Linked(decltype(&VwGetRtns) getRtns,
+                                                     std::string& reason) {
+    std::unique_ptr<FilterLibrary> library(new FilterLibrary(nullptr));
+    if (!library->TakeEntries(getRtns, reason)) return nullptr;
+    return library;
+}
+
+bool FilterLibrary::TakeEntries(decltype(&VwGetRtns) getRtns, std::string& reason) {
+    VwRoutine table[kEntryTableSize] = {};
+    getRtns(table, kEntryCount);
+    const int missing = FirstMissingStreamEntry(table);
+    if (missing >= 0) {
+        reason = "its entry " + std::to_string(missing) + " is null";
+        return false;
+    }
+    entries_ = TypedEntries(table);
+    return true;
+}
+
 FilterLibrary::~FilterLibrary() {
-    dlclose(handle_);
+    if (handle_ != nullptr) dlclose(handle_);
 }
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 // The filter loaded as a host loads it: dlopen and the entry table from
-// VwGetRtns. Nothing but VwGetRtns is looked up by name.
+// VwGetRtns. Nothing but VwGetRtns is looked up by name. The browser build,
+// which has no dlopen, takes the table from the VwGetRtns linked in.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,9 @@ class FilterLibrary {
     static std::unique_ptr<FilterLibrary> Load(const std::string& path, std::string& error);
     // As Load; the reason alone, without the path ("it has no VwGetRtns").
     static std::unique_ptr<FilterLibrary> Open(const std::string& path, std::string& reason);
+    // The filter linked into the program (the browser build): the table
+    // from its own VwGetRtns, checked as Open checks it.
+    static std::unique_ptr<FilterLibrary> Linked(decltype(&VwGetRtns) getRtns, std::string& reason);
     ~FilterLibrary();
     FilterLibrary(const FilterLibrary&) = delete;
     FilterLibrary& operator=(const FilterLibrary&) = delete;
@@ -29,7 +33,10 @@ class FilterLibrary {
   private:
     explicit FilterLibrary(void* handle) : handle_(handle) {}
 
-    void* handle_;
+    // Fills entries_ from getRtns; false, with reason, when an entry is missing.
+    bool TakeEntries(decltype(&VwGetRtns) getRtns, std::string& reason);
+
+    void* handle_;  // null for a linked filter
     FilterEntries entries_{};
 };
 

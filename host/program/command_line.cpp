@@ -150,6 +150,13 @@ std::string SetEncoding(CommandLine& line, const std::string& value) {
     return "";
 }
 
+template <std::optional<std::string> CommandLine::*field>
+std::string SetPath(CommandLine& line, const std::string& value) {
+    if (value.empty()) return "empty path";
+    line.*field = value;
+    return "";
+}
+
 // Without --to, the format that -o's extension names.
 std::string ToFromOutput(CommandLine& line) {
     const std::string& output = *line.output;
@@ -230,6 +237,33 @@ const Option kOptions[] = {
     {0, "force", nullptr, kConvert, SetFlag<&CommandLine::force, true>, HelpGroup::kConversion,
      "replace existing files (an input is never replaced); a\n"
      "character device or FIFO is written into without it"},
+    {0, "files-from", "LIST", kConvert, SetPath<&CommandLine::filesFrom>, HelpGroup::kConversion,
+     "convert the files named in LIST, one a line (- is standard\n"
+     "input), after the FILEs; outputs go into -o FOLDER, a relative\n"
+     "path as listed (a path with .. is refused), an absolute one\n"
+     "under its name"},
+    {'0', "null", nullptr, kConvert, SetFlag<&CommandLine::nullSeparated, true>,
+     HelpGroup::kConversion, "LIST's paths end with NUL bytes, as find -print0 writes them"},
+    {'r', "recursive", nullptr, kConvert, SetFlag<&CommandLine::recursive, true>,
+     HelpGroup::kConversion,
+     "convert every file in each folder FILE (or listed), in name\n"
+     "order, links to folders not followed; outputs keep the paths\n"
+     "under the folder in -o FOLDER; a file that does not start as a\n"
+     "document (there and in LIST) is skipped"},
+    {0, "relative-to", "DIR", kConvert, SetPath<&CommandLine::relativeTo>, HelpGroup::kConversion,
+     "outputs keep each input's path relative to DIR in -o FOLDER;\n"
+     "an input outside DIR is refused"},
+    {0, "report", "FILE", kConvert, SetPath<&CommandLine::report>, HelpGroup::kConversion,
+     "one JSON object a line for each document as it finishes:\n"
+     "input, output, status (converted, warning, failed or skipped),\n"
+     "message, bytes_in, bytes_out, ms; - is standard output when\n"
+     "the outputs go elsewhere"},
+    {0, "skip-existing", nullptr, kConvert, SetFlag<&CommandLine::skipExisting, true>,
+     HelpGroup::kConversion,
+     "a document whose output exists is skipped: a stopped run is\n"
+     "finished by running it again with this"},
+    {0, "preserve-times", nullptr, kConvert, SetFlag<&CommandLine::preserveTimes, true>,
+     HelpGroup::kConversion, "each output takes its input's modification time"},
     {0, "name", "NAME", kConvert, SetName, HelpGroup::kConversion,
      "the document's name in its output (the HTML title), in place\n"
      "of FILE's name, or of stdin for standard input; one FILE only"},
@@ -314,8 +348,9 @@ std::string ReadOption(int argc, const char* const* argv, int& i, CommandLine& l
     const std::string_view arg = argv[i];
     auto apply = [&](const Option& option, std::string spelled,
                      const std::string& value) -> std::string {
-        given.push_back({&option, std::move(spelled)});
-        return option.apply(line, value);
+        given.push_back({&option, spelled});
+        const std::string refusal = option.apply(line, value);
+        return refusal == "empty path" ? spelled + ": empty path" : refusal;
     };
     if (arg.starts_with("--")) {
         const size_t equals = arg.find('=');
@@ -404,6 +439,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& lin
     if (line.name && line.files.size() > 1)
         return "--name names one document, but " + std::to_string(line.files.size()) +
                " FILEs were given";
+    if (line.name && (line.filesFrom || line.recursive))
+        return "--name names one document, but --files-from or -r give several";
+    if (line.nullSeparated && !line.filesFrom)
+        return "-0 ends the paths of --files-from, but no --files-from was given";
     if (!line.to.empty()) return "";
     if (line.output) return ToFromOutput(line);
     return "no output chosen: give --to " + Alternatives(ToValues()) +
@@ -446,7 +485,9 @@ std::string HelpText() {
            "takes its value attached or as the next argument (-j4, -j 4), flags bundle\n"
            "(-qj4), a long one takes --option=VALUE or --option VALUE; -- ends the options.\n"
            "An option given where it does nothing (--strict with --to trace, -e with\n"
-           "--info, ...) is refused. An interrupted run leaves no partial output.\n"
+           "--info, ...) is refused. An interrupted run leaves no partial output; a run\n"
+           "whose standard output is a pipe with no reader left stops at once, silent,\n"
+           "as SIGPIPE would stop it (status 141 in the shell).\n"
            "Exit status: 0 done, 1 the filter could not be loaded or failed, or a document\n"
            "could not be converted (one line each on standard error), 2 a refused command\n"
            "line (for a trace also a FILE that cannot be opened).\n";

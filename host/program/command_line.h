@@ -40,6 +40,15 @@ struct CommandLine {
     bool info = false;  // --info: facts of each document, no conversion
     bool json = false;  // --json: --info as JSON
 
+    // Batches
+    std::optional<std::string> filesFrom;   // --files-from: a list of inputs ("-": stdin)
+    bool nullSeparated = false;             // -0, --null: the list's paths end with NUL
+    bool recursive = false;                 // -r, --recursive: folders are walked
+    std::optional<std::string> relativeTo;  // --relative-to: outputs keep paths under it
+    std::optional<std::string> report;      // --report: one JSON line a document
+    bool skipExisting = false;              // --skip-existing
+    bool preserveTimes = false;             // --preserve-times
+
     // --to trace, and conversions where the table says so
     std::string breaks = "0";
     driver::TracePlan plan;

@@ -36,7 +36,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Whether this thread is inside: the handler does not wait for itself.
 thread_local bool makingHere = false;
 
-extern "C" void RemoveTemporariesAndEnd(int signal) {
+[[noreturn]] void RemoveAndEnd(int signal) {
     // A second signal on another thread waits for the first to end the program.
     if (dying.exchange(true)) {
         for (;;) pause();
@@ -61,7 +61,20 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
     _exit(128 + signal);
 }
 
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    RemoveAndEnd(signal);
+}
+
 }  // namespace
+
+void EndBySignal(int signal) {
+    // The signals that end the program wait while the temporaries go.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int blocked : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, blocked);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    RemoveAndEnd(signal);
+}
 
 void RemoveTemporariesOnSignals() {
     struct sigaction action = {};

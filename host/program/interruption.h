@@ -14,6 +14,10 @@ namespace program {
 // file is made.
 void RemoveTemporariesOnSignals();
 
+// Removes every registered temporary and ends the program as signal would,
+// from any thread: the way a run stops on its own (a closed pipe).
+[[noreturn]] void EndBySignal(int signal);
+
 // While registered, a signal removes the file name in the folder open as
 // folderFd. Register, then make the file inside Make, and unregister after
 // it has been renamed or removed.

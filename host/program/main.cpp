@@ -16,6 +16,7 @@
 #include "host/driver/session.h"
 #include "host/driver/trace_writer.h"
 #include "host/program/batch.h"
+#include "host/program/closed_pipe.h"
 #include "host/program/command_line.h"
 #include "host/program/document_info.h"
 #include "host/program/encodings.h"
@@ -78,7 +79,8 @@ int RunTrace(const program::CommandLine& line) {
 }
 
 int RunConversion(const program::CommandLine& line) {
-    if (line.files.empty()) return Report(kExitRefused, "no FILE given (see --help)");
+    if (line.files.empty() && !line.filesFrom)
+        return Report(kExitRefused, "no FILE given (see --help)");
     std::string error;
     const std::unique_ptr<driver::FilterLibrary> filter = LoadFilterFor(line, error);
     if (!filter) return Report(kExitFailed, error);
@@ -93,12 +95,34 @@ int RunConversion(const program::CommandLine& line) {
     options.strict = line.strict;
     options.name = line.name;
     options.paper = line.paper;
+    if (line.filesFrom) options.filesFrom = *line.filesFrom;
+    options.nullSeparated = line.nullSeparated;
+    options.recursive = line.recursive;
+    if (line.relativeTo) options.relativeTo = *line.relativeTo;
+    options.report = line.report;
+    options.skipExisting = line.skipExisting;
+    options.preserveTimes = line.preserveTimes;
+    options.detect = line.detect;
+    options.stopOnClosedPipe = true;
     const bool terminal = isatty(STDERR_FILENO) == 1 && !line.quiet;
     convert::ReadChecks checks;
     checks.detect = line.detect;
-    if (terminal && line.files.size() == 1)
-        checks.watch = [](const std::string& name, uint64_t size) {
-            return std::make_unique<program::ReadProgress>(std::cerr, name, size);
+    // One document's reading shows how far it has gone; a batch shows its own line.
+    const bool oneDocument = line.files.size() == 1 && !line.filesFrom && !line.recursive;
+    // A standard output whose reader has gone stops the run while documents are read.
+    const bool watchPipe =
+        program::StandardOutputIsPipe() &&
+        (line.report == "-" ||
+         (line.output ? *line.output == "-" || *line.output == "/dev/stdout" : line.to != "odt"));
+    if ((terminal && oneDocument) || watchPipe)
+        checks.watch = [terminal, oneDocument, watchPipe](
+                           const std::string& name,
+                           uint64_t size) -> std::unique_ptr<convert::ReadWatcher> {
+            std::unique_ptr<convert::ReadWatcher> progress;
+            if (terminal && oneDocument)
+                progress = std::make_unique<program::ReadProgress>(std::cerr, name, size);
+            if (!watchPipe) return progress;
+            return std::make_unique<program::ClosedPipeWatch>(std::move(progress));
         };
     const convert::DocumentReader read = convert::FilterDocumentReader(*filter, line.io, checks);
     program::RemoveTemporariesOnSignals();

@@ -84,10 +84,65 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Writes into a descriptor as the producer makes the bytes; keeps the error
+// of a write that failed.
+class FdSink final : public convert::OutputSink {
+  public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    bool Write(std::string_view bytes) override {
+        if (failure_ == 0 && !WriteAll(fd_, bytes)) failure_ = errno;
+        return failure_ == 0;
+    }
+    int failure() const { return failure_; }
+
+  private:
+    int fd_;
+    int failure_ = 0;
+};
+
+// Runs produce into fd. False, with error set, when produce fails: the
+// reason of a failed write, naming target, else produce's own.
+bool Produce(int fd, const fs::path& target, const OutputProducer& produce, std::string& error) {
+    FdSink sink(fd);
+    std::string reason;
+    const bool made = produce(sink, reason);
+    if (sink.failure() != 0) {
+        error = Describe(target, "cannot write", sink.failure());
+        return false;
+    }
+    if (!made) {
+        error = reason.empty() ? "cannot convert" : reason;
+        return false;
+    }
+    return true;
+}
+
 // The bytes on the disk before the file takes its name, so that a crash
 // leaves the old file or the whole new one.
-bool WriteAndSync(int fd, std::string_view bytes) {
-    return WriteAll(fd, bytes) && (fsync(fd) == 0 || errno == EINVAL);
+bool ProduceAndSync(int fd, const fs::path& target, const OutputProducer& produce,
+                    const struct timespec* modified, std::string& error) {
+    if (!Produce(fd, target, produce, error)) return false;
+    if (modified != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        if (futimens(fd, times) != 0) {
+            error = Describe(target, "cannot write", errno);
+            return false;
+        }
+    }
+    if (fsync(fd) == 0 || errno == EINVAL) return true;
+    error = Describe(target, "cannot write", errno);
+    return false;
+}
+
+// The input that the file named name in folder is, or "".
+std::string InputThere(int folder, const char* name, const WriteRules& rules) {
+    struct stat st;
+    if (!rules.inputAt || fstatat(folder, name, &st, 0) != 0) return "";
+    return rules.inputAt(st);
+}
+
+std::string ReplacesInput(const fs::path& target, const std::string& input) {
+    return "output " + target.string() + " would replace the input " + input;
 }
 
 // The folder that holds path, and path's name in it.
@@ -108,10 +163,15 @@ bool OpenPlace(const fs::path& path, const fs::path& target, Place& place, std::
 }
 
 // A device or FIFO takes the bytes as they come; there is nothing to replace.
-bool WriteInto(const fs::path& path, const fs::path& target, std::string_view bytes,
+bool WriteInto(const fs::path& path, const fs::path& target, const OutputProducer& produce,
                std::string& error) {
     Fd fd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || fd.Close() != 0) {
+    if (fd.get() < 0) {
+        error = Describe(target, "cannot write", errno);
+        return false;
+    }
+    if (!Produce(fd.get(), target, produce, error)) return false;
+    if (fd.Close() != 0) {
         error = Describe(target, "cannot write", errno);
         return false;
     }
@@ -133,8 +193,8 @@ bool KeepOwnerAndMode(int fd, const OutputTarget& replaced) {
     return fchmod(fd, replaced.mode & 0777) == 0;
 }
 
-bool WriteByRename(const Place& place, const fs::path& target, std::string_view bytes,
-                   const OutputTarget* replaced, std::string& error) {
+bool WriteByRename(const Place& place, const fs::path& target, const OutputProducer& produce,
+                   const OutputTarget* replaced, const WriteRules& rules, std::string& error) {
     static std::atomic<unsigned> counter{0};
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
@@ -154,9 +214,25 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
             error = Describe(target, "cannot write", errno);
             return false;
         }
-        const bool written = (replaced == nullptr || KeepOwnerAndMode(fd.get(), *replaced)) &&
-                             WriteAndSync(fd.get(), bytes) && fd.Close() == 0;
+        if (replaced != nullptr && !KeepOwnerAndMode(fd.get(), *replaced)) {
+            error = Describe(target, "cannot write", errno);
+            unlinkat(folder, temporary.c_str(), 0);
+            return false;
+        }
+        if (!ProduceAndSync(fd.get(), target, produce, rules.modified, error)) {
+            unlinkat(folder, temporary.c_str(), 0);
+            return false;
+        }
+        const bool written = fd.Close() == 0;
         int renamed = -1;
+        // Looked at again just before it is replaced.
+        const std::string input =
+            replaced != nullptr && written ? InputThere(folder, name, rules) : std::string();
+        if (!input.empty()) {
+            unlinkat(folder, temporary.c_str(), 0);
+            error = ReplacesInput(target, input);
+            return false;
+        }
         if (written && replaced != nullptr) {
             renamed = renameat(folder, temporary.c_str(), folder, name);
         } else if (written) {
@@ -183,8 +259,8 @@ bool WriteByRename(const Place& place, const fs::path& target, std::string_view 
 // An unnamed file in the output's folder, named once whole: not even kill -9
 // leaves part of it behind. Sets unsupported, naming nothing, when the file
 // system has no unnamed files or they cannot be named here.
-bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view bytes,
-                  bool& unsupported, std::string& error) {
+bool WriteUnnamed(const Place& place, const fs::path& target, const OutputProducer& produce,
+                  const WriteRules& rules, bool& unsupported, std::string& error) {
     unsupported = false;
     Fd fd(openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -192,10 +268,7 @@ bool WriteUnnamed(const Place& place, const fs::path& target, std::string_view b
         if (!unsupported) error = Describe(target, "cannot write", errno);
         return false;
     }
-    if (!WriteAndSync(fd.get(), bytes)) {
-        error = Describe(target, "cannot write", errno);
-        return false;
-    }
+    if (!ProduceAndSync(fd.get(), target, produce, rules.modified, error)) return false;
     // Naming a descriptor takes a capability; through /proc it does not.
     // Once an interruption has begun, nothing is named.
     const bool named = TemporaryFile::Make([&] {
@@ -261,34 +334,60 @@ std::string OutputRefusal(const fs::path& target, const OutputTarget& found, boo
 
 namespace {
 
-bool Write(const fs::path& target, std::string_view bytes, bool replace, bool again,
-           std::string& error) {
+bool Write(const fs::path& target, const OutputProducer& produce, const WriteRules& rules,
+           bool again, std::string& error) {
     OutputTarget found;
     if (!FindOutput(target, found, error)) return false;
-    error = OutputRefusal(target, found, replace);
+    error = OutputRefusal(target, found, rules.replace);
     if (!error.empty()) return false;
-    if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, bytes, error);
+    if (found.kind == OutputKind::kStream) return WriteInto(found.path, target, produce, error);
 
     Place place;
     if (!OpenPlace(found.path, target, place, error)) return false;
     if (found.kind == OutputKind::kFile) {
-        return WriteByRename(place, target, bytes, &found, error);
+        const std::string input = InputThere(place.folder.get(), place.name.c_str(), rules);
+        if (!input.empty()) {
+            error = ReplacesInput(target, input);
+            return false;
+        }
+        return WriteByRename(place, target, produce, &found, rules, error);
     }
     bool unsupported = true;
-    if (!namedOnly && WriteUnnamed(place, target, bytes, unsupported, error)) return true;
+    if (!namedOnly && WriteUnnamed(place, target, produce, rules, unsupported, error)) return true;
     if (unsupported) {
-        if (WriteByRename(place, target, bytes, nullptr, error)) return true;
+        if (WriteByRename(place, target, produce, nullptr, rules, error)) return true;
     }
-    // A file that came while this one was written is looked at again.
-    if (replace && !again && error == Exists(target))
-        return Write(target, bytes, true, true, error);
+    // A file that came while this one was written is looked at again (and
+    // the output made again).
+    if (rules.replace && !again && error == Exists(target))
+        return Write(target, produce, rules, true, error);
     return false;
 }
 
 }  // namespace
 
+namespace {
+
+OutputProducer ProducerOf(std::string_view bytes) {
+    return [bytes](convert::OutputSink& sink, std::string&) { return sink.Write(bytes); };
+}
+
+}  // namespace
+
+bool WriteOutput(const fs::path& target, std::string_view bytes, const WriteRules& rules,
+                 std::string& error) {
+    return Write(target, ProducerOf(bytes), rules, false, error);
+}
+
+bool WriteOutputMade(const fs::path& target, const OutputProducer& produce, const WriteRules& rules,
+                     std::string& error) {
+    return Write(target, produce, rules, false, error);
+}
+
 bool WriteOutput(const fs::path& target, std::string_view bytes, bool replace, std::string& error) {
-    return Write(target, bytes, replace, false, error);
+    WriteRules rules;
+    rules.replace = replace;
+    return Write(target, ProducerOf(bytes), rules, false, error);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {

@@ -2,11 +2,15 @@
 // destroying what the user did not ask to replace.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "host/convert/output_sink.h"
 
 namespace program {
 
@@ -45,6 +49,32 @@ std::string OutputRefusal(const std::filesystem::path& target, const OutputTarge
 // target is then untouched and no temporary file is left.
 bool WriteOutput(const std::filesystem::path& target, std::string_view bytes, bool replace,
                  std::string& error);
+
+struct WriteRules {
+    bool replace = false;  // --force
+    // The name of the run's input that the file st describes, or "": an
+    // output found to be an input when it is written is refused, so that a
+    // link put in the output's place while the document converts cannot
+    // send the bytes over an input.
+    std::function<std::string(const struct stat& st)> inputAt;
+    // The output's modification time (--preserve-times), set before it takes
+    // its name; null: the time it is written.
+    const struct timespec* modified = nullptr;
+};
+bool WriteOutput(const std::filesystem::path& target, std::string_view bytes,
+                 const WriteRules& rules, std::string& error);
+
+// Makes an output into sink as it goes; false, with a one-line reason in
+// error, when it cannot be made.
+using OutputProducer = std::function<bool(convert::OutputSink& sink, std::string& error)>;
+
+// As WriteOutput, with the bytes made by produce straight into the file
+// (a temporary one, but for a stream): a file is named only once produce
+// has succeeded, and nothing is left when it fails. produce may be called
+// again, from the start, where a file system takes one way of naming files
+// and not another.
+bool WriteOutputMade(const std::filesystem::path& target, const OutputProducer& produce,
+                     const WriteRules& rules, std::string& error);
 
 // Whether both paths name one existing file (links and symlinks followed).
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/convert/filter_reader.h"
+#include "host/convert/read_watcher.h"
 #include "manuscript_filter.h"
 
 namespace program {
@@ -25,29 +25,9 @@ class ReadProgress final : public convert::ReadWatcher {
                  std::function<Clock::time_point()> now = Clock::now);
     // Clears the line if one was shown.
     ~ReadProgress();
-    ReadProgress(const ReadProgress&) = delete;
-    ReadProgress& operator=(const ReadProgress&) = delete;
-
-    // The host I/O object to give the filter: inner's routines, each call
-    // passed on, the reads watched. Offers 64-bit positioning when inner does.
-    HostIo* Watch(HostIo* inner) override;
 
   private:
-    struct Shim {
-        HostIo row;  // first: the filter passes its address back
-        ReadProgress* owner;
-        HostIo* inner;
-    };
-    static ReadProgress& Of(HostIo* io);
-    static int32_t Read(HostIo* io, void* buffer, uint32_t capacity, uint32_t* delivered);
-    static int32_t Seek(HostIo* io, int32_t origin, uint32_t offset);
-    static int32_t Tell(HostIo* io, uint32_t* offset);
-    static int32_t GetInfo(HostIo* io, int32_t query, void* out);
-    static int32_t Seek64(HostIo* io, int32_t origin, uint64_t offset);
-    static int32_t Tell64(HostIo* io, uint64_t* offset);
-    // After a seek: the host's position, when it moved; returns the seek's result.
-    int32_t Moved(int32_t seekResult, int32_t origin, uint64_t offset);
-    void Reached(uint64_t offset);
+    void Read(uint64_t position) override;
 
     std::ostream& err_;
     const std::string name_;
@@ -57,9 +37,7 @@ class ReadProgress final : public convert::ReadWatcher {
     Clock::time_point shownAt_;
     bool shown_ = false;
     int percent_ = -1;
-    uint64_t position_ = 0;  // the host's, as the routines moved it
     uint64_t furthest_ = 0;
-    Shim shim_{};
 };
 
 }  // namespace program

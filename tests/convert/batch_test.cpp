@@ -99,6 +99,36 @@ TEST(Batch, ParallelRunsGiveEachDocumentItsOwnOutput) {
     }
 }
 
+// In a parallel run each document's report line is written as it finishes,
+// and the messages still come in input order.
+TEST(Batch, AParallelRunReportsEveryDocumentOnceAndPrintsInInputOrder) {
+    TempFolder folder;
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < 40; ++i) {
+        inputs.push_back(i % 7 == 3 ? folder / ("in/missing" + std::to_string(i) + ".msc")
+                                    : folder.Write("in/doc" + std::to_string(i) + ".msc",
+                                                   std::string(size_t(i) * 500, 'x')));
+    }
+    ConvertOptions options = TextInto(folder / "out", inputs);
+    options.jobs = 6;
+    options.report = (folder / "report").string();
+    const Outcome run = Convert(options);
+    EXPECT_EQ(run.status, program::kExitFailed);
+    const std::string report = ReadFile(folder / "report");
+    EXPECT_EQ(Lines(report), inputs.size());
+    size_t at = 0;
+    for (const fs::path& input : inputs) {
+        EXPECT_NE(report.find("{\"input\":\"" + input.string() + "\","), std::string::npos)
+            << input;
+        if (input.filename().string().starts_with("missing")) {
+            const size_t line = run.err.find(input.string() + ": cannot open", at);
+            ASSERT_NE(line, std::string::npos) << run.err;
+            at = line + 1;
+        }
+    }
+    EXPECT_NE(run.err.find("34 of 40 documents converted, 6 failed"), std::string::npos) << run.err;
+}
+
 TEST(Batch, ExistingOutputsAreKeptUnlessForced) {
     TempFolder folder;
     const fs::path input = folder.Write("doc.msc", "new text");
@@ -209,15 +239,30 @@ TEST(Batch, OptionsThatCannotBeCarriedOutAreRefused) {
     EXPECT_EQ(ReadFile(a), "a");
 }
 
-TEST(Batch, ProgressIsShownWhenAsked) {
+TEST(Batch, ProgressShowsDoneOfTotalFailuresRateAndTimeLeftAtMostEveryQuarterSecond) {
     TempFolder folder;
-    const ConvertOptions options =
-        TextInto(folder / "out", {folder.Write("a.msc", "a"), folder / "none.msc"});
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < 6; ++i)
+        inputs.push_back(i == 1 ? folder / "none.msc"
+                                : folder.Write("d" + std::to_string(i) + ".msc", "text"));
+    ConvertOptions options = TextInto(folder / "out", inputs);
+    // Each look at the clock is 100 ms on.
+    auto at = std::chrono::steady_clock::time_point();
+    options.now = [&at] { return at += std::chrono::milliseconds(100); };
     const Outcome run = Convert(options, true);
-    EXPECT_NE(run.err.find("\r\033[K[1/2] converted"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("[2/2] converted, 1 failed"), std::string::npos) << run.err;
-    // The progress line is cleared before the report.
-    EXPECT_NE(run.err.find("\r\033[Kmanuscript-convert: "), std::string::npos) << run.err;
+    // Started at 100 ms; the first document at 200 ms, the next shown at 500 ms.
+    EXPECT_NE(run.err.find("\r\033[K[1/6] done, 10.0 documents/s, 1 s left"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("[2/6]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[4/6] done, 1 failed, 10.0 documents/s, 0 s left"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("[5/6]"), std::string::npos) << run.err;
+    // Cleared before each message and before the summary.
+    EXPECT_NE(run.err.find("\r\033[Kmanuscript-convert: " + (folder / "none.msc").string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\r\033[Kmanuscript-convert: 5 of 6"), std::string::npos) << run.err;
+    options.output = folder / "again";
     EXPECT_EQ(Convert(options, false).err.find('\r'), std::string::npos);
 }
 

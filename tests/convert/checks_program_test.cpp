@@ -113,11 +113,16 @@ TEST(ProgramChecks, SamplesCutShortAreConvertedWithAWarningOrFailUnderStrict) {
         EXPECT_EQ(run.err, "manuscript-convert: " + cut +
                                ": warning: the document ends inside a paragraph (cut short?)\n");
 
-        const Outcome strict = Program(folder, {"-o", "cut.fodt", "--strict", cut});
-        EXPECT_EQ(strict.status, 1);
-        EXPECT_EQ(Lines(strict.err), 1u) << strict.err;
-        EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
-        EXPECT_FALSE(fs::exists(folder / "cut.fodt"));
+        // Text is written as it is read: what was written goes with the failure.
+        for (const std::string output : {"cut.fodt", "cut.txt", "cut.html"}) {
+            const Outcome strict = Program(folder, {"-o", output, "--strict", cut});
+            EXPECT_EQ(strict.status, 1);
+            EXPECT_EQ(Lines(strict.err), 1u) << strict.err;
+            EXPECT_NE(strict.err.find("(--strict)"), std::string::npos) << strict.err;
+            EXPECT_FALSE(fs::exists(folder / output));
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+                EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos);
+        }
 
         const Outcome info = Program(folder, {"--info", cut});
         EXPECT_EQ(info.status, 0) << info.err;

@@ -129,7 +129,8 @@ TEST(InputChecks, TheVersionIsTheDigitOfALeadingStarRLine) {
     EXPECT_EQ(convert::VersionDigit(""), std::nullopt);
 }
 
-// The head's region of kHeadAndNote starts at 100, as Script's regions do.
+// The head's region of kHeadAndNote starts at 100 (its note's at 300), as
+// the document's own lines would tell.
 convert::RunningRegion HeadAt100(int32_t offset) {
     return offset == 100 ? convert::RunningRegion::kHead : convert::RunningRegion::kNone;
 }
@@ -151,7 +152,7 @@ const Script kHeadAndNote = Script::DocumentStart()
                                 .Align(1)
                                 .ParagraphEnd()
                                 .Text("Widgets")
-                                .RegionStart()
+                                .RegionStart(300)
                                 .AllOff()
                                 .Text("note")
                                 .ParagraphEnd()
@@ -165,7 +166,7 @@ TEST(DocumentCensus, CountsBodyParagraphsAndNotes) {
     const DocumentFacts whole = Census(Script(kHeadAndNote).ParagraphEnd().DocumentEnd(), 0);
     EXPECT_EQ(whole.paragraphs, 3u);  // the empty one counts
     EXPECT_EQ(whole.notes, 1u);
-    EXPECT_TRUE(whole.runningHead);  // the note's region, at 100 too, is no head
+    EXPECT_TRUE(whole.runningHead);
     EXPECT_FALSE(whole.runningFoot);
     EXPECT_TRUE(whole.endedCleanly());
     EXPECT_TRUE(convert::Warnings(whole).empty());

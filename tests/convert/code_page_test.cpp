@@ -81,5 +81,21 @@ TEST(CodePage, MultiByteEncodingsAreRefusedAndUndefinedBytesAccepted) {
     EXPECT_EQ(page.Decode(0x80), "\u20AC");
 }
 
+// The browser build compiles Open's decodings in as tables: a page made
+// from them is the page Open made.
+TEST(CodePage, APageFromItsTableIsThePageItWasMadeFrom) {
+    for (const char* name : {"CP437", "CP1252"}) {
+        const CodePage opened = Open(name);
+        std::array<std::string_view, 256> table;
+        for (unsigned code = 0; code < 256; ++code) table[code] = opened.Decode(code);
+        const CodePage page = CodePage::FromTable(name, table);
+        EXPECT_EQ(page.name(), name);
+        for (unsigned code = 0; code < 300; ++code) {
+            EXPECT_EQ(page.Decode(code), opened.Decode(code)) << name << " " << code;
+            EXPECT_EQ(page.Undefined(code), opened.Undefined(code)) << name << " " << code;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace convert_test

@@ -41,7 +41,9 @@ struct EventLog final : convert::DocumentEvents {
         log += ">";
     }
     void Format(const convert::ParagraphFormat& f) override { format = f; }
-    void Char(uint16_t code) override { log += char(code); }
+    void Text(std::span<const uint16_t> codes) override {
+        for (uint16_t code : codes) log += char(code);
+    }
     void SpecialChar(uint16_t code) override { log += "<s" + std::to_string(code) + ">"; }
     void ParagraphEnd() override { log += "|"; }
     void NoteStart() override { log += "("; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "html_page.h"
@@ -52,6 +53,39 @@ TEST(HtmlGenerator, WritesOneStandalonePage) {
 
 // The string value of the body's only paragraph: text, spaces and tabs as
 // they came, with nothing between elements.
+// A long body waits for the style sheet in a file of its own, a long head
+// too: the page has every paragraph once, in order, in its place.
+TEST(HtmlGenerator, ALongBodyAndHeadComeBackWholeAndInOrder) {
+    constexpr int kParagraphs = 30000;  // about 3 MB of markup each
+    const auto name = [](const char* part, int i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s paragraph %05d, long enough to fill", part, i);
+        return std::string(text);
+    };
+    const std::string page = PageOf([&](RVNGTextInterface& d) {
+        const librevenge::RVNGPropertyList none;
+        d.openHeader(none);
+        for (int i = 0; i < kParagraphs; ++i) Paragraph(d, name("head", i));
+        d.closeHeader();
+        for (int i = 0; i < kParagraphs; ++i) Paragraph(d, name("body", i));
+    });
+    size_t at = page.find("<header>");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* part : {"head", "body"}) {
+        if (std::string(part) == "body") {
+            EXPECT_LT(page.find("</header>"), page.find("<main>"));
+            at = page.find("<main>");
+        }
+        for (int i = 0; i < kParagraphs; ++i) {
+            const size_t next = page.find(name(part, i), at);
+            ASSERT_NE(next, std::string::npos) << part << " " << i;
+            at = next;
+        }
+    }
+    EXPECT_LT(at, page.find("</main>"));
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
 TEST(HtmlGenerator, KeepsTheTextExactlyAsWritten) {
     const struct {
         const char* name;

@@ -212,5 +212,44 @@ TEST(OutputFile, AWriteThatFailsLeavesNothing) {
     EXPECT_NE(error.find("missing/out"), std::string::npos) << error;
 }
 
+// At the moment of writing, an output that has become an input (a link put
+// in its place, or the input renamed over it) is refused; and an output takes
+// the time it is given before it takes its name, both ways of writing alike.
+TEST(OutputFile, AnOutputFoundToBeAnInputWhenWrittenIsRefusedAndTimesAreSet) {
+    TempFolder folder;
+    const fs::path input = folder.Write("in.msc", "the document");
+    struct stat inputStat;
+    ASSERT_EQ(stat(input.c_str(), &inputStat), 0);
+    program::WriteRules rules;
+    rules.replace = true;
+    rules.inputAt = [&](const struct stat& st) {
+        return st.st_dev == inputStat.st_dev && st.st_ino == inputStat.st_ino ? "in.msc" : "";
+    };
+    std::string error;
+    fs::create_symlink("in.msc", folder / "link.txt");
+    fs::create_hard_link(input, folder / "hard.txt");
+    for (const char* output : {"link.txt", "hard.txt"}) {
+        EXPECT_FALSE(program::WriteOutput(folder / output, "converted", rules, error)) << output;
+        EXPECT_NE(error.find("would replace the input in.msc"), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadFile(input), "the document");
+    EXPECT_EQ(Listing(folder.path()), "hard.txt:file in.msc:file link.txt:link ");
+
+    const struct timespec modified = {1000000000, 123456789};
+    rules.modified = &modified;
+    for (const bool named : {false, true}) {
+        program::UseNamedTemporariesOnly(named);
+        for (const char* output : {"new.txt", "new.txt"}) {  // made, then replaced
+            ASSERT_TRUE(program::WriteOutput(folder / output, "converted", rules, error)) << error;
+            struct stat st;
+            ASSERT_EQ(stat((folder / output).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, modified.tv_sec);
+            EXPECT_EQ(st.st_mtim.tv_nsec, modified.tv_nsec);
+        }
+        fs::remove(folder / "new.txt");
+    }
+    program::UseNamedTemporariesOnly(false);
+}
+
 }  // namespace
 }  // namespace convert_test

@@ -281,5 +281,40 @@ TEST(TextPage, NotesAfterTheBodyUnderAShortRule) {
               "[2] Two.\nIts second paragraph.\n\nFoot\n");
 }
 
+// Text goes out as it comes: a head read once the body has begun stands
+// where the body has got to, not at the top; the foot waits for the end.
+TEST(TextPage, AHeadReadAfterTheBodyBeganStandsWhereItBegins) {
+    const std::unique_ptr<convert::DocumentWriter> writer =
+        convert::MakeWriter(OutputFormat::kText);
+    RVNGTextInterface& d = writer->document();
+    const librevenge::RVNGPropertyList none;
+    d.startDocument(none);
+    d.openPageSpan(none);
+    d.openHeader(none);
+    Paragraph(d, "Head");
+    d.closeHeader();
+    Paragraph(d, "Body");
+    d.closePageSpan();
+    d.openPageSpan(none);
+    d.openHeader(none);
+    Paragraph(d, "Head");  // kept from the span before: shown once
+    d.closeHeader();
+    d.openFooter(none);
+    Paragraph(d, "Foot");
+    d.closeFooter();
+    Paragraph(d, "More");
+    d.closePageSpan();
+    d.openPageSpan(none);
+    d.openHeader(none);
+    Paragraph(d, "New head");
+    d.closeHeader();
+    Paragraph(d, "Last");
+    d.closePageSpan();
+    d.endDocument();
+    std::string text, error;
+    ASSERT_TRUE(writer->Finish(text, error)) << error;
+    EXPECT_EQ(text, "Head\n\nBody\nMore\nNew head\n\nLast\n\nFoot\n");
+}
+
 }  // namespace
 }  // namespace convert_test

@@ -97,10 +97,23 @@ TEST(Program, RunningHeadsAndFeetAreToldByTheLastPLineBeforeThem) {
     EXPECT_EQ(found,
               (std::vector{RunningRegion::kHead, RunningRegion::kFoot, RunningRegion::kFoot}));
     // Asked again from the top, the finder reads again.
-    EXPECT_EQ(finder.At(14), RunningRegion::kHead);
+    EXPECT_EQ(finder.At(11), RunningRegion::kHead);
 
     const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
     EXPECT_EQ(text.out, "Head\n\nBody\nMore body\n\nFoot\n\nLater foot\n");
+}
+
+// A head whose text opens by turning its bold off starts with an attribute
+// off, as a note does: its own "T" line, not the reports, makes it a head.
+TEST(Program, AHeadThatOpensWithAnAttributeOffIsNoNote) {
+    TempFolder folder;
+    const fs::path input =
+        folder.Write("boldhead.msc",
+                     "*R2\r\nPHB\r\nCFA00001\r\nT\x12\0\0Head\0\r\n*B\r\nTBody text.\0\r\n*E\r\n"s);
+    const Outcome text = Convert(folder.path(), {"--to", "text", input.string()});
+    EXPECT_EQ(text.out, "Head\n\nBody text.\n");
+    const Outcome info = Convert(folder.path(), {"--info", input.string()});
+    EXPECT_NE(info.out.find("notes: 0\nrunning head: yes\n"), std::string::npos) << info.out;
 }
 
 // The foot's text holds CR LF and a line starting "PHB": paragraph text,

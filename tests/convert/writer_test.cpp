@@ -112,6 +112,41 @@ void ExpectSampleOdfContent(const ParsedXml& content) {
               " here,Spaced out");  // <text:s/> elements carry no text
 }
 
+// An output that cannot take the bytes fails the document, in every format;
+// into one that can, each format gives what it gives whole.
+TEST(DocumentWriter, AFailingSinkFailsTheDocument) {
+    class FailingSink final : public convert::OutputSink {
+      public:
+        bool Write(std::string_view) override { return false; }
+    };
+    const Script script = SampleDocument();
+    const convert::DocumentReader play = [&](const auto&, convert::DocumentEvents& events,
+                                             convert::DocumentFacts&, std::string&) {
+        PlayDecoded(script, {&events});
+        return true;
+    };
+    for (const OutputFormat format :
+         {OutputFormat::kText, OutputFormat::kHtml, OutputFormat::kOdt, OutputFormat::kFodt}) {
+        FailingSink failing;
+        convert::DocumentFacts facts;
+        std::string error;
+        EXPECT_FALSE(
+            convert::ConvertDocument(play, "sample", format, Cp437(), failing, facts, error, {}));
+        EXPECT_FALSE(error.empty());
+
+        std::string streamed;
+        convert::StringSink sink(streamed);
+        error.clear();
+        EXPECT_TRUE(
+            convert::ConvertDocument(play, "sample", format, Cp437(), sink, facts, error, {}))
+            << error;
+        std::string whole;
+        EXPECT_TRUE(
+            convert::ConvertDocument(play, "sample", format, Cp437(), whole, facts, error, {}));
+        EXPECT_EQ(streamed, whole);
+    }
+}
+
 TEST(OdtWriter, PackageStartsWithTheStoredMimeTypeAndHoldsEveryPart) {
     const std::string bytes = Convert(SampleDocument(), OutputFormat::kOdt);
     // Readers tell an ODF file by its first bytes: the first local header's

@@ -173,6 +173,26 @@ TEST_F(CommandLine, OptionsTheirModesAndTheirTokens) {
         {{"--to", "html", "--name", "A", file, file},
          2,
          p + "--name names one document, but 2 FILEs were given\n"},
+        // The batch options: for conversions, and where their outputs can go.
+        {{"--info", "-r", file}, 2, p + "-r is not for --info (only for conversions)\n"},
+        {{"-ttext", "-0", file},
+         2,
+         p + "-0 ends the paths of --files-from, but no --files-from was given\n"},
+        {{"-ttext", "--report=", file}, 2, p + "--report: empty path\n"},
+        {{"-ttext", "--report", "-", file},
+         2,
+         p + "--report - writes to standard output, where the output goes; give -o or "
+             "--report FILE\n"},
+        {{"-ttext", "-r", file, "--name", "A"},
+         2,
+         p + "--name names one document, but --files-from or -r give several\n"},
+        {{"-ttext", "--relative-to", "/", file},
+         2,
+         p + "--relative-to keeps paths under -o FOLDER, but no folder was given\n"},
+        {{"-ttext", "-o", "-", "--files-from", "/dev/null"},
+         2,
+         p + "-o - writes one document to standard output, but --files-from or -r give "
+             "several\n"},
         // after "--", an option's name is a FILE
         {{"--to", "text", "--", "--strict"},
          1,

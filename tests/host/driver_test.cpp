@@ -167,6 +167,23 @@ TEST_F(Driver, SessionsOnSeveralThreadsKeepTheirOwnListeners) {
     EXPECT_EQ(heard, texts);
 }
 
+// A filter linked into the program (the browser build's) is checked as a
+// loaded one: every entry a session calls must be there.
+void NoRoutine() {}
+template <int kMissing>
+void GetRtns(VwRoutine* table, uint16_t count) {
+    for (int i = 0; i < count; ++i) table[i] = i == kMissing ? nullptr : &NoRoutine;
+}
+
+TEST(FilterLibrary, TakesALinkedFiltersTableAsALoadedOnes) {
+    std::string reason;
+    const auto whole = driver::FilterLibrary::Linked(&GetRtns<-1>, reason);
+    ASSERT_NE(whole, nullptr) << reason;
+    EXPECT_EQ(reinterpret_cast<VwRoutine>(whole->entries().streamSeek), &NoRoutine);
+    EXPECT_EQ(driver::FilterLibrary::Linked(&GetRtns<kEntryStreamSeek>, reason), nullptr);
+    EXPECT_EQ(reason, "its entry " + std::to_string(kEntryStreamSeek) + " is null");
+}
+
 TEST(FilterLibrary, ExplainsALibraryThatCannotBeLoaded) {
     std::string error;
     EXPECT_EQ(driver::FilterLibrary::Load("/nonexistent/libfilter.so", error), nullptr);

@@ -128,6 +128,10 @@ TEST(AttributePair, StatesTheWholeAttributeSet) {
          Pair(0xC0, 0x01),
          {Off(2), Off(13), Off(3), Off(12), Off(10), Off(11), Off(4), Off(5), Off(6)},
          0},
+        // Bits beyond the nine come only from a restored block: a pair keeps
+        // them, a reset clears them.
+        {"bits beyond the nine stay", 0x0281, Pair(0x01, 0x00), {Off(6)}, 0x0201},
+        {"a reset clears bits beyond the nine", 0x0281, Pair(0x00, 0x00), {Off(2), Off(6)}, 0},
         {"same pair twice",
          0,
          [](FilterInstance* inst) {
