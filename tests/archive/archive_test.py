@@ -268,8 +268,12 @@ class LocalTest(ArchiveCase):
         walked = subprocess.run([CONVERT, "-r", "--report", "-", "-t", "text", "-o",
                                  os.path.join(self.root, b"walked"), folder],
                                 stdout=subprocess.PIPE, timeout=STEP_TIMEOUT, check=True)
-        expected = [archive.path_of(json.loads(line)["input"])
-                    for line in walked.stdout.decode("utf-8").splitlines()]
+        # A link to a folder is no document: the program's walk reports it
+        # skipped, the archive's leaves it out.
+        records = [json.loads(line) for line in walked.stdout.decode("utf-8").splitlines()]
+        expected = [archive.path_of(r["input"]) for r in records
+                    if r["message"] != "a link to a folder, not followed"]
+        self.assertEqual(len(expected), len(records) - 1)
         self.assertEqual(archive.walk(folder, []), expected)
 
 
