@@ -1,8 +1,8 @@
 # The Debian packages, as Debian splits such a project: one CPack component
 # each, made by `./setup.sh deb` (cpack in the `deb` preset's build folder).
 # Each msf_package() call below is one package; the install rules name its
-# component. A new package (manuscript-archive, say) is one more call here
-# and COMPONENT on its install rules. Dependencies on shared libraries are computed from the binaries
+# component. A new package is one more call here and COMPONENT on its
+# install rules. Dependencies on shared libraries are computed from the binaries
 # by dpkg-shlibdeps (Debian's dpkg-dev); those on other packages are given
 # here.
 set(CPACK_PACKAGE_NAME manuscript-filter)
@@ -77,6 +77,15 @@ if(TARGET manuscript-convert)
 the manuscript-filter import filter and writes plain text, HTML, ODT or
 flat ODT, or prints every call the filter makes."
     DEPENDS "manuscript-filter ${msf_same_version}")
+endif()
+
+if(TARGET manuscript-convert)
+  msf_package(manuscript-archive SECTION text ARCHITECTURE all
+    SUMMARY "converter of Lotus Manuscript archives over a Dask cluster"
+    DESCRIPTION "manuscript-archive converts every Lotus Manuscript document under some
+folders over a Dask cluster, one manuscript-convert run for each chunk of
+documents on the cluster's workers, and merges their reports into one."
+    DEPENDS "manuscript-convert ${msf_same_version}" python3-distributed)
 endif()
 
 # The LibreOffice extension runs on the office's Python bridge, which
