@@ -85,7 +85,7 @@ if(TARGET manuscript-convert)
     DESCRIPTION "manuscript-archive converts every Lotus Manuscript document under some
 folders over a Dask cluster, one manuscript-convert run for each chunk of
 documents on the cluster's workers, and merges their reports into one."
-    DEPENDS "manuscript-convert ${msf_same_version}" python3-distributed)
+    DEPENDS "manuscript-convert ${msf_same_version}" python3 python3-distributed)
 endif()
 
 # The LibreOffice extension runs on the office's Python bridge, which
