@@ -210,7 +210,9 @@ class LocalTest(ArchiveCase):
         with open(plain, "wb") as f:
             f.write(b"a plain DOS text\r\n")
         documents.append(plain)
-        os.symlink(b"..", os.path.join(in1, b"a/up"))  # a link to a folder is not followed
+        up = os.path.join(in1, b"a/up")
+        os.symlink(b"..", up)  # a link to a folder: skipped, not followed
+        documents.append(up)
         # Its output folder is a file: that document fails.
         os.makedirs(outdir)
         blocker = os.path.join(outdir, b"blocked")
@@ -236,14 +238,16 @@ class LocalTest(ArchiveCase):
             self.assertEqual(by_path[path]["status"], "converted", path)
         self.assertIn(f"converted ({len(lost)} by an earlier attempt at their chunk)", err)
 
-        self.assertEqual((by_path[plain]["status"], by_path[plain]["output"]), ("skipped", None))
+        for path in (plain, up):
+            self.assertEqual((by_path[path]["status"], by_path[path]["output"]),
+                             ("skipped", None))
         self.assertEqual(by_path[os.path.join(in1, b"blocked/x.msc")]["status"], "failed")
         same = sorted(by_path[os.path.join(d, b"same/x.msc")]["status"] for d in (in1, in2))
         self.assertEqual(same, ["converted", "failed"])
         self.assertTrue(any(re.search("same/x.txt is also that of .*/same/x.msc",
                                       r["message"] or "") for r in records))
         converted = [r for r in records if r["status"] == "converted"]
-        self.assertEqual(len(converted), len(documents) - 3)
+        self.assertEqual(len(converted), len(documents) - 4)
         self.assertIn(os.path.join(outdir, b"BRIEF\x84.txt"),
                       {r["output_path"] for r in converted})
         self.assertEqual(files_under(outdir), {r["output_path"] for r in converted} | {blocker})
@@ -260,21 +264,22 @@ class LocalTest(ArchiveCase):
         self.assert_each_once(records, documents)
 
     def test_walks_as_the_program_does(self):
-        """The archive's documents are those that manuscript-convert -r finds."""
+        """The archive's documents are those that manuscript-convert -r finds:
+        in name order, links to folders listed but not followed, the outputs'
+        folder left out."""
         folder = os.path.join(self.root, b"in")
-        make_documents(folder, [b"a/x.msc", b"a-b/y.msc", b"B\x84/z.msc", b"c d/w.msc"])
+        make_documents(folder, [b"a/x.msc", b"a-b/y.msc", b"B\x84/z.msc", b"c d/w.msc",
+                                b"out/earlier.txt"])
         os.symlink(b"a", os.path.join(folder, b"link"))
         os.symlink(b"a/x.msc", os.path.join(folder, b"file-link.msc"))
-        walked = subprocess.run([CONVERT, "-r", "--report", "-", "-t", "text", "-o",
-                                 os.path.join(self.root, b"walked"), folder],
-                                stdout=subprocess.PIPE, timeout=STEP_TIMEOUT, check=True)
-        # A link to a folder is no document: the program's walk reports it
-        # skipped, the archive's leaves it out.
-        records = [json.loads(line) for line in walked.stdout.decode("utf-8").splitlines()]
-        expected = [archive.path_of(r["input"]) for r in records
-                    if r["message"] != "a link to a folder, not followed"]
-        self.assertEqual(len(expected), len(records) - 1)
-        self.assertEqual(archive.walk(folder, []), expected)
+        outdir = os.path.join(folder, b"out")
+        walked = subprocess.run([CONVERT, "-r", "--report", "-", "-t", "text", "-o", outdir,
+                                 folder], stdout=subprocess.PIPE, timeout=STEP_TIMEOUT,
+                                check=True)
+        expected = [archive.path_of(json.loads(line)["input"])
+                    for line in walked.stdout.decode("utf-8").splitlines()]
+        self.assertIn(os.path.join(folder, b"link"), expected)
+        self.assertEqual(archive.walk(folder, [], archive.identity(outdir)), expected)
 
 
 if __name__ == "__main__":
