@@ -1,11 +1,11 @@
 #include "host/program/document_info.h"
 
-#include <cstdio>
 #include <optional>
 #include <variant>
 
 #include "host/convert/names.h"
 #include "host/driver/file_host_io.h"
+#include "host/program/json.h"
 #include "host/program/program.h"
 
 namespace program {
@@ -40,21 +40,10 @@ std::string JsonKey(const char* key) {
     return name;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += char(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            quoted += escape;
-        } else {
-            quoted += char(c);  // UTF-8: names come escaped
-        }
-    }
-    return quoted + '"';
+std::string JsonString(std::string_view text) {
+    std::string quoted;
+    AppendJsonString(quoted, text);
+    return quoted;
 }
 
 struct TextValue {

@@ -9,29 +9,10 @@
 
 #include "host/convert/names.h"
 #include "host/program/closed_pipe.h"
+#include "host/program/json.h"
 
 namespace program {
 namespace {
-
-// JSON's own escapes; text is valid UTF-8 already.
-void AppendJsonString(std::string& json, std::string_view text) {
-    json += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            static const char digits[] = "0123456789abcdef";
-            json += "\\u00";
-            json += digits[byte >> 4];
-            json += digits[byte & 15];
-        } else {
-            json += c;
-        }
-    }
-    json += '"';
-}
 
 void AppendName(std::string& json, std::optional<std::string_view> name) {
     if (name) {
