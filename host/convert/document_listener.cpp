@@ -319,7 +319,7 @@ void DocumentListener::WriteParagraph(const ParagraphFormat& format) {
         add(tab.alignChar);
         add(tab.position);
     }
-    if (paragraphProperties_.size() >= kHeldFormats) paragraphProperties_.clear();
+    if (paragraphProperties_.size() >= DirectText::kHeldFormats) paragraphProperties_.clear();
     auto [held, made] = paragraphProperties_.try_emplace(std::move(key));
     if (made) held->second = ParagraphProperties(format);
     if (direct_ != nullptr) return direct_->OpenParagraphOf(held->first, held->second);

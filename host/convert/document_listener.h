@@ -158,8 +158,8 @@ class DocumentListener final : public DocumentEvents {
     DirectText* const direct_;
     const bool properties_;  // the document reads them
     // The properties of each paragraph format, by its values, and of each
-    // set of attributes: made once, not for every paragraph and span.
-    static constexpr size_t kHeldFormats = 4096;
+    // set of attributes: made once, not for every paragraph and span (at
+    // most DirectText::kHeldFormats paragraph formats at a time).
     std::unordered_map<std::string, librevenge::RVNGPropertyList> paragraphProperties_;
     std::map<unsigned long, librevenge::RVNGPropertyList> spanProperties_;
     const CodePage& codePage_;

@@ -19,7 +19,6 @@ constexpr double kWidestText = 10.0;
 constexpr double kPagePadding = 0.5;
 // The room a page keeps beyond the furthest stop of its tab layouts.
 constexpr double kLastPieceRoom = 1.0;
-constexpr size_t kHeldFormats = 4096;
 
 constexpr const char* kPageRules =
     "html{background:#fff;color:#000}\n"
@@ -112,7 +111,7 @@ void HtmlGenerator::openParagraph(const librevenge::RVNGPropertyList& properties
 void HtmlGenerator::OpenParagraphOf(std::string_view key,
                                     const librevenge::RVNGPropertyList& properties) {
     // A damaged document with very many formats makes them again after a while.
-    if (formatsByKey_.size() >= kHeldFormats) formatsByKey_.clear();
+    if (formatsByKey_.size() >= DirectText::kHeldFormats) formatsByKey_.clear();
     auto [held, made] = formatsByKey_.try_emplace(std::string(key));
     if (made) held->second = html::ParagraphStyleOf(properties);
     StartParagraph(Current()).format = held->second;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace librevenge {
@@ -34,6 +35,10 @@ class DirectText {
     virtual void OpenParagraphOf(std::string_view key,
                                  const librevenge::RVNGPropertyList& properties) = 0;
     virtual void OpenSpanOf(uint64_t key, const librevenge::RVNGPropertyList& properties) = 0;
+
+    // How many paragraph formats the listener and a writer keep by their
+    // keys before they start afresh (a damaged document may hold any number).
+    static constexpr size_t kHeldFormats = 4096;
 };
 
 // The output held whole, in bytes.
