@@ -4,10 +4,6 @@
 // that stays linear converts as many documents a second at 100,000 as at
 // 1,000.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +16,7 @@
 
 #include "bench/bench_common.h"
 #include "bench/document_generator.h"
-
-extern char** environ;
+#include "bench/program_run.h"
 
 namespace bench {
 namespace {
@@ -67,38 +62,6 @@ bool WriteDocuments(const fs::path& folder, int64_t count) {
     return bool(list);
 }
 
-struct RunResult {
-    bool ok = false;
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// Runs the converter in folder, its standard streams on /dev/null.
-RunResult Run(const fs::path& folder, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    RunResult r;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMiB = double(usage.ru_maxrss) / 1024;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
 size_t Lines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return size_t(
@@ -123,9 +86,10 @@ void BM_Batch(benchmark::State& state) {
     for (auto _ : state) {
         std::error_code error;
         fs::remove_all(folder / "out", error);
-        const RunResult r =
-            Run(folder, {convert, "--files-from", "list", "-t", odt ? "odt" : "text", "-o", "out",
-                         "--report", "report", "-q"});
+        const ProgramRun r =
+            RunProgram({convert, "--files-from", "list", "-t", odt ? "odt" : "text", "-o", "out",
+                        "--report", "report", "-q"},
+                       folder);
         if (!r.ok || Lines(folder / "report") != size_t(count)) {
             state.SkipWithError("manuscript-convert failed");
             break;

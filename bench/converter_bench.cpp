@@ -3,9 +3,6 @@
 // document, one of 100,000 running heads and feet read before the body, and
 // one of 1,000,000 one-letter paragraphs.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,8 +13,8 @@
 
 #include "bench/bench_common.h"
 #include "bench/document_generator.h"
+#include "bench/program_run.h"
 
-extern char** environ;
 
 namespace bench {
 namespace {
@@ -75,47 +72,6 @@ std::string DocumentFile(int64_t which, int64_t mib) {
     }
 }
 
-constexpr const char* kTime = "/usr/bin/time";  // GNU time
-
-struct RunResult {
-    bool ok = false;
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// Runs the converter and waits for it; its own peak resident size. The
-// converter is started by GNU time, whose report is read back: the peak
-// that wait4 gives a child includes the size of the process that started
-// it (this one, with its documents) from before its exec.
-RunResult Convert(const std::vector<std::string>& args) {
-    const std::string report = (fs::path(MSF_BENCH_WORK_DIR) / "peak-kib.txt").string();
-    std::vector<std::string> command = {kTime, "-f", "%M", "-o", report};
-    const bool timed = fs::exists(kTime);
-    if (!timed) command.clear();
-    command.insert(command.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    RunResult r;
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMiB = double(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-    if (timed) {
-        std::FILE* in = std::fopen(report.c_str(), "r");
-        long kib = 0;
-        if (in == nullptr || std::fscanf(in, "%ld", &kib) != 1) kib = 0;
-        if (in != nullptr) std::fclose(in);
-        r.peakMiB = double(kib) / 1024;
-    }
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.peakMiB > 0;
-    return r;
-}
-
 constexpr const char* kFormats[] = {"text", "html", "fodt", "odt"};
 constexpr const char* kDocuments[] = {"text document", "running texts", "tiny paragraphs"};
 
@@ -136,7 +92,7 @@ void BM_Convert(benchmark::State& state) {
     const std::string output = (fs::path(MSF_BENCH_WORK_DIR) / ("converted." + format)).string();
     double peak = 0;
     for (auto _ : state) {
-        RunResult r = Convert({convert, "--to", format, "--force", "-o", output, input});
+        const ProgramRun r = RunProgram({convert, "--to", format, "--force", "-o", output, input});
         if (!r.ok) {
             state.SkipWithError("manuscript-convert failed");
             break;
