@@ -85,9 +85,12 @@ bool ReadThroughFilter(const driver::FilterEntries& entries, driver::IoFlavour i
                        const ReadChecks& checks, const std::filesystem::path& input,
                        DocumentEvents* events, DocumentFacts& facts, std::string& error) {
     // The one open of the document: the filter and the finder read through it.
-    const std::unique_ptr<driver::FileHostIo> file =
-        driver::FileHostIo::Open(input, io, error, kInputSizeLimit - 1);
-    if (error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
+    std::unique_ptr<driver::FileHostIo> file;
+    if (!driver::IsStandardInput(input)) {
+        file = driver::FileHostIo::Open(input, io, error);
+    } else if (const int fd = OpenStandardInputDocument(error); fd >= 0) {
+        file = std::make_unique<driver::FileHostIo>(fd, io);
+    }
     if (!file) return false;
     std::string head;
     if (!Inspect(*file, input, facts.size, head, error)) return false;

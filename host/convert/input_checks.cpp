@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "host/driver/file_host_io.h"
+
 namespace convert {
 namespace {
 
@@ -90,6 +92,12 @@ std::string InputRefusal(uint64_t size, std::string_view head, bool detect) {
     if (!StartsAsDocument(head))
         return "not a Lotus Manuscript document (no version or body line at its start)";
     return "";
+}
+
+int OpenStandardInputDocument(std::string& error) {
+    const int fd = driver::OpenStandardInput(error, kInputSizeLimit - 1);
+    if (fd < 0 && error == driver::kTooLarge) error = std::string("too large: ") + kTooLargeReason;
+    return fd;
 }
 
 std::optional<int> VersionDigit(std::string_view head) {

@@ -31,6 +31,11 @@ bool StartsAsDocument(std::string_view head);
 // set, empty, another format, or no version or body line at its start.
 std::string InputRefusal(uint64_t size, std::string_view head, bool detect);
 
+// The document on standard input as a file (driver::OpenStandardInput),
+// read only up to the size limit: a longer one is refused, as a file of that
+// size is. -1, with a one-line reason in error, when it cannot be had.
+int OpenStandardInputDocument(std::string& error);
+
 // The digit of a "*R" version line that starts the file, or none.
 std::optional<int> VersionDigit(std::string_view head);
 

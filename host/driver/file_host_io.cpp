@@ -137,9 +137,9 @@ int OpenStandardInput(std::string& error, uint64_t limit) {
 }
 
 std::unique_ptr<FileHostIo> FileHostIo::Open(const std::string& path, IoFlavour flavour,
-                                             std::string& error, uint64_t limit) {
+                                             std::string& error) {
     if (IsStandardInput(path)) {
-        const int fd = OpenStandardInput(error, limit);
+        const int fd = OpenStandardInput(error);
         return fd < 0 ? nullptr : std::make_unique<FileHostIo>(fd, flavour);
     }
     struct stat st;

@@ -28,11 +28,10 @@ inline constexpr char kTooLarge[] = "too large";
 struct FileHostIo {
     // Opens path for reading (a regular file; anything else is refused by
     // what stat says of it, before it is opened: opening a FIFO releases its
-    // writer, opening a device may act) or the standard input, of at most
-    // limit bytes when it is not a file. Null, with a one-line reason in
-    // error, when it cannot be opened.
+    // writer, opening a device may act) or the standard input, whole. Null,
+    // with a one-line reason in error, when it cannot be opened.
     static std::unique_ptr<FileHostIo> Open(const std::string& path, IoFlavour flavour,
-                                            std::string& error, uint64_t limit = UINT64_MAX);
+                                            std::string& error);
     FileHostIo(int fd, IoFlavour flavour);  // takes over fd
     ~FileHostIo();
     FileHostIo(const FileHostIo&) = delete;

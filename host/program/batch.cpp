@@ -92,9 +92,7 @@ class StandardInput {
     void OpenFor(std::vector<Job>& jobs) {
         for (Job& job : jobs) {
             if (!driver::IsStandardInput(job.input) || !job.refusal.empty()) continue;
-            fd_ = driver::OpenStandardInput(job.refusal, convert::kInputSizeLimit - 1);
-            if (job.refusal == driver::kTooLarge)
-                job.refusal = std::string("too large: ") + convert::kTooLargeReason;
+            fd_ = convert::OpenStandardInputDocument(job.refusal);
             if (fd_ >= 0) source_ = fs::path("/proc/self/fd") / std::to_string(fd_);
         }
     }
